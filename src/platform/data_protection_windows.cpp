@@ -1,0 +1,55 @@
+#include "platform/data_protection.h"
+#include "platform/errors.h"
+
+#include <windows.h>
+#include <dpapi.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane {
+namespace {
+
+// The standard conversion of a Windows error code to an HRESULT.
+std::int32_t lastErrorAsHResult() {
+    const DWORD code = GetLastError();
+    const auto asSigned = static_cast<std::int32_t>(code);
+    if (asSigned <= 0) return asSigned;
+    return static_cast<std::int32_t>(0x80070000u | (code & 0xFFFFu));
+}
+
+struct LocalFreeDeleter {
+    void operator()(BYTE* data) const { LocalFree(data); }
+};
+
+QByteArray takeBlob(const DATA_BLOB& output) {
+    std::unique_ptr<BYTE, LocalFreeDeleter> owned(output.pbData);
+    return QByteArray(reinterpret_cast<const char*>(output.pbData), static_cast<qsizetype>(output.cbData));
+}
+
+DATA_BLOB inputBlob(QByteArray& data) {
+    return DATA_BLOB{static_cast<DWORD>(data.size()), reinterpret_cast<BYTE*>(data.data())};
+}
+
+} // namespace
+
+QByteArray protectForCurrentUser(const QByteArray& plain) {
+    QByteArray copy = plain;
+    DATA_BLOB input = inputBlob(copy);
+    DATA_BLOB output{};
+    if (!CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, 0, &output))
+        throw PlatformError(lastErrorAsHResult(), u"The data could not be protected."_s);
+    return takeBlob(output);
+}
+
+QByteArray unprotectForCurrentUser(const QByteArray& blob) {
+    QByteArray copy = blob;
+    DATA_BLOB input = inputBlob(copy);
+    DATA_BLOB output{};
+    if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, 0, &output))
+        throw PlatformError(lastErrorAsHResult(), u"The protected data could not be read."_s);
+    return takeBlob(output);
+}
+
+} // namespace tolvane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace tolvane {
+
+// Every failure the program raises. Each carries the text a screen shows for it.
+class TolvaneError : public std::exception {
+public:
+    explicit TolvaneError(QString displayText);
+    const QString& displayText() const noexcept { return m_displayText; }
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    QString m_displayText;
+    std::string m_what;
+};
+
+// An operation refused in the current state, with a fixed sentence.
+class StateError : public TolvaneError {
+public:
+    explicit StateError(QString sentence);
+    const QString& sentence() const noexcept { return m_sentence; }
+
+private:
+    QString m_sentence;
+};
+
+// An argument outside what the operation accepts.
+class InvalidArgument : public TolvaneError {
+public:
+    InvalidArgument(QString name, QString value);
+    const QString& name() const noexcept { return m_name; }
+    const QString& value() const noexcept { return m_value; }
+
+private:
+    QString m_name;
+    QString m_value;
+};
+
+// Text or bytes that do not have the expected form.
+class FormatError : public TolvaneError {
+public:
+    explicit FormatError(QString message);
+};
+
+// A failure reported by the database engine: its result code and message.
+class DatabaseError : public TolvaneError {
+public:
+    DatabaseError(int code, QString message);
+    int code() const noexcept { return m_code; }
+    const QString& message() const noexcept { return displayText(); }
+
+private:
+    int m_code;
+};
+
+// A failure of an operating-system service: its error code and a sentence.
+class PlatformError : public TolvaneError {
+public:
+    PlatformError(std::int32_t code, QString sentence);
+    std::int32_t code() const noexcept { return m_code; }
+    const QString& sentence() const noexcept { return displayText(); }
+
+private:
+    std::int32_t m_code;
+};
+
+// The text a screen shows for any caught exception.
+QString errorDisplayText(const std::exception& error);
+
+} // namespace tolvane

@@ -1,0 +1,63 @@
+#include "storage/instant.h"
+#include "platform/errors.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono;
+
+namespace tolvane {
+
+QString instantText(Instant instant) {
+    const auto day = floor<days>(instant);
+    const year_month_day date{day};
+    const hh_mm_ss<microseconds> time{instant - day};
+    const auto micros = time.subseconds().count();
+    QString text = u"%1-%2-%3T%4:%5:%6.%7"_s
+                       .arg(int(date.year()), 4, 10, QLatin1Char('0'))
+                       .arg(unsigned(date.month()), 2, 10, QLatin1Char('0'))
+                       .arg(unsigned(date.day()), 2, 10, QLatin1Char('0'))
+                       .arg(time.hours().count(), 2, 10, QLatin1Char('0'))
+                       .arg(time.minutes().count(), 2, 10, QLatin1Char('0'))
+                       .arg(time.seconds().count(), 2, 10, QLatin1Char('0'))
+                       .arg(micros / 1000, 3, 10, QLatin1Char('0'));
+    if (micros % 1000 != 0) text += u"%1"_s.arg(micros % 1000, 3, 10, QLatin1Char('0'));
+    return text + u'Z';
+}
+
+Instant parseInstant(const QString& text) {
+    static const QRegularExpression pattern(
+        uR"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?(Z|z|[+-]\d{2}:?\d{2})?$)"_s);
+    const auto match = pattern.match(text.trimmed());
+    const auto fail = [&]() -> Instant { throw FormatError(u"Invalid date format: "_s + text); };
+    if (!match.hasMatch()) return fail();
+    const year_month_day date{year{match.captured(1).toInt()}, month{match.captured(2).toUInt()},
+                              day{match.captured(3).toUInt()}};
+    const int hour = match.captured(4).toInt();
+    const int minute = match.captured(5).toInt();
+    const int second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59) return fail();
+    const QString fraction = (match.captured(7) + u"000000"_s).left(6);
+    Instant instant = sys_days{date} + hours{hour} + minutes{minute} + seconds{second} +
+                      microseconds{fraction.toLongLong()};
+    const QString zone = match.captured(8);
+    if (!zone.isEmpty() && zone.toUpper() != u"Z"_s) {
+        const QString digits = QString(zone).remove(u':');
+        const int sign = digits.startsWith(u'-') ? -1 : 1;
+        const minutes offset{sign * (digits.mid(1, 2).toInt() * 60 + digits.mid(3, 2).toInt())};
+        instant -= offset;
+    }
+    return instant;
+}
+
+std::int64_t millisecondTime(Instant instant) {
+    return floor<milliseconds>(instant).time_since_epoch().count();
+}
+
+Instant instantFromMilliseconds(std::int64_t value) {
+    return Instant{duration_cast<microseconds>(milliseconds{value})};
+}
+
+Instant SystemClock::now() const { return floor<microseconds>(system_clock::now()); }
+
+} // namespace tolvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+
+namespace tolvane {
+
+// A UTC time point with microsecond precision.
+using Instant = std::chrono::sys_time<std::chrono::microseconds>;
+
+// ISO-8601 UTC text with milliseconds and, only when non-zero, microseconds:
+// 2025-03-05T14:07:09.120Z or 2025-03-05T14:07:09.120456Z.
+QString instantText(Instant instant);
+
+// Parses an ISO-8601 instant (any fraction up to microseconds, "Z" or an
+// offset; without either it is taken as UTC). Throws FormatError.
+Instant parseInstant(const QString& text);
+
+// Whole milliseconds since the Unix epoch, rounded down.
+std::int64_t millisecondTime(Instant instant);
+Instant instantFromMilliseconds(std::int64_t milliseconds);
+
+// Where "now" comes from; tests replace it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual Instant now() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    Instant now() const override;
+};
+
+} // namespace tolvane

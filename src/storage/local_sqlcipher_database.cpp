@@ -1,0 +1,65 @@
+#include "storage/local_sqlcipher_database.h"
+#include "platform/application_data_folder.h"
+#include "platform/errors.h"
+#include "storage/schema_migration.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane {
+namespace {
+
+QByteArray decodeKey(const QString& keyText) {
+    const auto decoded = QByteArray::fromBase64Encoding(
+        keyText.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || keyText.contains(u'+') || keyText.contains(u'/'))
+        throw FormatError(u"The database key is not valid base64url text."_s);
+    return *decoded;
+}
+
+// The raw-key statement: the key bytes as lowercase hexadecimal inside
+// SQLCipher's x'' literal. Its only content is digits made here.
+std::string keyStatement(const QByteArray& key) {
+    return "PRAGMA key = \"x'" + key.toHex().toStdString() + "'\";";
+}
+
+} // namespace
+
+LocalSqlCipherDatabase::LocalSqlCipherDatabase(DatabaseKeyStore& keyStore, DatabasePathProvider pathProvider)
+    : m_keyStore(keyStore)
+    , m_pathProvider(std::move(pathProvider)) {}
+
+LocalSqlCipherDatabase::~LocalSqlCipherDatabase() = default;
+
+QString LocalSqlCipherDatabase::defaultDatabasePath() {
+    const QDir folder(QDir(applicationDataFolder()).filePath(QString::fromUtf16(applicationFolderName)));
+    if (!QDir().mkpath(folder.path()))
+        throw PlatformError(0, u"Unable to create %1."_s.arg(QDir::toNativeSeparators(folder.path())));
+    return folder.filePath(QString::fromUtf16(databaseFileName));
+}
+
+SqliteConnection& LocalSqlCipherDatabase::connection() {
+    if (!m_connection) throw StateError(QString::fromUtf16(databaseNotOpenSentence));
+    return *m_connection;
+}
+
+void LocalSqlCipherDatabase::open() {
+    if (m_connection) return;
+    const QString path = m_pathProvider();
+    // The key comes first so that a key store that cannot be read leaves no
+    // new, empty database file behind.
+    const QByteArray key = decodeKey(m_keyStore.getOrCreateKey());
+    auto connection = std::make_unique<SqliteConnection>(path);
+    // Leaving this block by an exception destroys the connection, closing it.
+    connection->executeOnce(keyStatement(key));
+    const bool isSqlCipher = connection->queryOne("PRAGMA cipher_version;", {}, [](const SqlRow&) { return true; })
+                                 .value_or(false);
+    if (!isSqlCipher) throw StateError(QString::fromUtf16(engineNotSqlCipherSentence));
+    connection->execute("SELECT count(*) FROM sqlite_master;");
+    connection->execute("PRAGMA foreign_keys = ON;");
+    migrateSchema(*connection);
+    m_connection = std::move(connection);
+}
+
+} // namespace tolvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "storage/application_database.h"
+#include "storage/database_key_store.h"
+#include "storage/transaction.h"
+
+#include <functional>
+#include <memory>
+
+namespace tolvane {
+
+inline constexpr auto databaseNotOpenSentence = u"The local database is not open.";
+inline constexpr auto engineNotSqlCipherSentence = u"The bundled database engine is not SQLCipher.";
+inline constexpr auto databaseFileName = u"tolvane.db";
+inline constexpr auto applicationFolderName = u"Tolvane Services";
+
+using DatabasePathProvider = std::function<QString()>;
+
+// The one encrypted database of the program: opened once, keyed from the key
+// store, verified, migrated, and then shared by every repository.
+class LocalSqlCipherDatabase final : public ApplicationDatabase, public ConnectionSource {
+public:
+    LocalSqlCipherDatabase(DatabaseKeyStore& keyStore, DatabasePathProvider pathProvider = defaultDatabasePath);
+    ~LocalSqlCipherDatabase() override;
+
+    // Opens, keys, verifies and migrates; does nothing when already open. On
+    // failure the connection is closed and the error propagates unchanged.
+    void open();
+    bool isOpen() const { return m_connection != nullptr; }
+    // The open connection; throws the "not open" state error when there is none.
+    SqliteConnection& connection() override;
+
+    // "Tolvane Services/tolvane.db" in the application-data folder, creating
+    // the folder.
+    static QString defaultDatabasePath();
+
+private:
+    DatabaseKeyStore& m_keyStore;
+    DatabasePathProvider m_pathProvider;
+    std::unique_ptr<SqliteConnection> m_connection;
+};
+
+} // namespace tolvane

@@ -1,0 +1,200 @@
+#include "storage/sqlite_connection.h"
+#include "platform/errors.h"
+
+#include <QFile>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane {
+
+SqlValue optionalText(const std::optional<QString>& value) {
+    if (value) return *value;
+    return nullptr;
+}
+
+SqlValue optionalInteger(const std::optional<std::int64_t>& value) {
+    if (value) return *value;
+    return nullptr;
+}
+
+int SqlRow::indexOf(std::string_view column) const {
+    for (std::size_t index = 0; index < m_columnNames.size(); ++index) {
+        if (m_columnNames[index] == column) return static_cast<int>(index);
+    }
+    throw FormatError(u"The query has no column named %1."_s.arg(QString::fromUtf8(column.data(), column.size())));
+}
+
+bool SqlRow::isNull(std::string_view column) const {
+    return sqlite3_column_type(m_statement, indexOf(column)) == SQLITE_NULL;
+}
+
+QString SqlRow::text(std::string_view column) const {
+    const int index = indexOf(column);
+    if (sqlite3_column_type(m_statement, index) == SQLITE_NULL)
+        throw FormatError(u"The column %1 is null."_s.arg(QString::fromUtf8(column.data(), column.size())));
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, index));
+}
+
+std::optional<QString> SqlRow::optionalText(std::string_view column) const {
+    if (isNull(column)) return std::nullopt;
+    return text(column);
+}
+
+std::int64_t SqlRow::integer(std::string_view column) const {
+    const int index = indexOf(column);
+    const int type = sqlite3_column_type(m_statement, index);
+    if (type != SQLITE_INTEGER)
+        throw FormatError(u"The column %1 does not hold an integer."_s.arg(QString::fromUtf8(column.data(), column.size())));
+    return sqlite3_column_int64(m_statement, index);
+}
+
+std::optional<std::int64_t> SqlRow::optionalInteger(std::string_view column) const {
+    if (isNull(column)) return std::nullopt;
+    return integer(column);
+}
+
+nlohmann::ordered_json SqlRow::toJson() const {
+    nlohmann::ordered_json image = nlohmann::ordered_json::object();
+    for (std::size_t index = 0; index < m_columnNames.size(); ++index) {
+        const int column = static_cast<int>(index);
+        auto& member = image[m_columnNames[index]];
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_NULL:
+            member = nullptr;
+            break;
+        case SQLITE_INTEGER:
+            member = sqlite3_column_int64(m_statement, column);
+            break;
+        case SQLITE_FLOAT:
+            member = sqlite3_column_double(m_statement, column);
+            break;
+        default:
+            member = std::string(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
+                                 static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
+        }
+    }
+    return image;
+}
+
+// A prepared statement in use by one call; returns it to the cache (reset and
+// unbound) or finalizes it when it was a one-off.
+class SqliteConnection::StatementLease {
+public:
+    StatementLease(CachedStatement* cached, std::unique_ptr<CachedStatement> transient)
+        : m_cached(cached)
+        , m_transient(std::move(transient)) {
+        entry().busy = true;
+    }
+    ~StatementLease() {
+        sqlite3_reset(entry().statement);
+        sqlite3_clear_bindings(entry().statement);
+        entry().busy = false;
+        if (m_transient) sqlite3_finalize(m_transient->statement);
+    }
+    StatementLease(const StatementLease&) = delete;
+    StatementLease& operator=(const StatementLease&) = delete;
+
+    CachedStatement& entry() { return m_transient ? *m_transient : *m_cached; }
+
+private:
+    CachedStatement* m_cached;
+    std::unique_ptr<CachedStatement> m_transient;
+};
+
+SqliteConnection::SqliteConnection(const QString& path) {
+    const QByteArray fileName = QFile::encodeName(path);
+    const int code = sqlite3_open_v2(fileName.constData(), &m_handle,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code != SQLITE_OK) {
+        const QString message = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
+                                         : QString::fromUtf8(sqlite3_errstr(code));
+        sqlite3_close_v2(m_handle);
+        m_handle = nullptr;
+        throw DatabaseError(code, message);
+    }
+    sqlite3_extended_result_codes(m_handle, 1);
+}
+
+SqliteConnection::~SqliteConnection() {
+    for (auto& [sql, cached] : m_statements) sqlite3_finalize(cached->statement);
+    sqlite3_close_v2(m_handle);
+}
+
+void SqliteConnection::throwError(int code) const {
+    throw DatabaseError(code, QString::fromUtf8(sqlite3_errmsg(m_handle)));
+}
+
+SqliteConnection::StatementLease SqliteConnection::acquire(std::string_view sql) {
+    auto prepare = [&] {
+        auto prepared = std::make_unique<CachedStatement>();
+        const int code = sqlite3_prepare_v2(m_handle, sql.data(), static_cast<int>(sql.size()),
+                                            &prepared->statement, nullptr);
+        if (code != SQLITE_OK) throwError(code);
+        const int columns = sqlite3_column_count(prepared->statement);
+        for (int index = 0; index < columns; ++index)
+            prepared->columnNames.emplace_back(sqlite3_column_name(prepared->statement, index));
+        return prepared;
+    };
+    std::string key(sql);
+    auto found = m_statements.find(key);
+    if (found == m_statements.end()) found = m_statements.emplace(std::move(key), prepare()).first;
+    if (found->second->busy) return StatementLease(nullptr, prepare());
+    return StatementLease(found->second.get(), nullptr);
+}
+
+void SqliteConnection::forEachRow(std::string_view sql, const SqlParams& params,
+                                  const std::function<void(const SqlRow&)>& onRow) {
+    StatementLease lease = acquire(sql);
+    sqlite3_stmt* statement = lease.entry().statement;
+    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(statement))
+        throw InvalidArgument(u"params"_s, QString::number(params.size()));
+    for (std::size_t index = 0; index < params.size(); ++index) {
+        const int position = static_cast<int>(index) + 1;
+        int code = SQLITE_OK;
+        if (const auto* text = std::get_if<QString>(&params[index])) {
+            const QByteArray utf8 = text->toUtf8();
+            code = sqlite3_bind_text(statement, position, utf8.constData(), static_cast<int>(utf8.size()),
+                                     SQLITE_TRANSIENT);
+        } else if (const auto* number = std::get_if<std::int64_t>(&params[index])) {
+            code = sqlite3_bind_int64(statement, position, *number);
+        } else {
+            code = sqlite3_bind_null(statement, position);
+        }
+        if (code != SQLITE_OK) throwError(code);
+    }
+    const SqlRow row(statement, lease.entry().columnNames);
+    while (true) {
+        const int code = sqlite3_step(statement);
+        if (code == SQLITE_DONE) return;
+        if (code != SQLITE_ROW) throwError(code);
+        if (onRow) onRow(row);
+    }
+}
+
+void SqliteConnection::execute(std::string_view sql, const SqlParams& params) {
+    forEachRow(sql, params, nullptr);
+}
+
+void SqliteConnection::executeOnce(const std::string& sql) {
+    char* message = nullptr;
+    const int code = sqlite3_exec(m_handle, sql.c_str(), nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (code != SQLITE_OK) throwError(code);
+}
+
+int SqliteConnection::userVersion() {
+    return static_cast<int>(queryOne("PRAGMA user_version;", {}, [](const SqlRow& row) {
+                                return row.integer("user_version");
+                            }).value_or(0));
+}
+
+int SqliteConnection::changes() const { return sqlite3_changes(m_handle); }
+
+bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(m_handle) == 0; }
+
+} // namespace tolvane

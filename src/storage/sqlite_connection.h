@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tolvane {
+
+// A value bound to a positional parameter: null, text or a 64-bit integer.
+using SqlValue = std::variant<std::nullptr_t, QString, std::int64_t>;
+using SqlParams = std::vector<SqlValue>;
+
+// Binds an optional text as null when absent.
+SqlValue optionalText(const std::optional<QString>& value);
+SqlValue optionalInteger(const std::optional<std::int64_t>& value);
+
+// The current row of a running query, read by column name. Valid only inside
+// the callback it is handed to.
+class SqlRow {
+public:
+    QString text(std::string_view column) const;
+    std::optional<QString> optionalText(std::string_view column) const;
+    std::int64_t integer(std::string_view column) const;
+    std::optional<std::int64_t> optionalInteger(std::string_view column) const;
+    bool isNull(std::string_view column) const;
+
+    // The whole row as a JSON object, members in column order: text as
+    // strings, integers as numbers, null as null.
+    nlohmann::ordered_json toJson() const;
+
+private:
+    friend class SqliteConnection;
+    SqlRow(sqlite3_stmt* statement, const std::vector<std::string>& columnNames)
+        : m_statement(statement)
+        , m_columnNames(columnNames) {}
+    int indexOf(std::string_view column) const;
+
+    sqlite3_stmt* m_statement;
+    const std::vector<std::string>& m_columnNames;
+};
+
+// One open SQLite/SQLCipher connection. Statements are prepared once per SQL
+// text and reused; values are only ever bound, never pasted into SQL.
+class SqliteConnection {
+public:
+    // Opens the file for reading and writing, creating it when missing.
+    explicit SqliteConnection(const QString& path);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs one statement, stepping through any rows it yields.
+    void execute(std::string_view sql, const SqlParams& params = {});
+    // Runs a query and hands each row to the callback.
+    void forEachRow(std::string_view sql, const SqlParams& params,
+                    const std::function<void(const SqlRow&)>& onRow);
+
+    template <typename Mapper>
+    auto queryAll(std::string_view sql, const SqlParams& params, Mapper&& map) {
+        std::vector<std::invoke_result_t<Mapper, const SqlRow&>> rows;
+        forEachRow(sql, params, [&](const SqlRow& row) { rows.push_back(map(row)); });
+        return rows;
+    }
+
+    // The first row mapped, or nothing when the query yields no row.
+    template <typename Mapper>
+    auto queryOne(std::string_view sql, const SqlParams& params, Mapper&& map) {
+        std::optional<std::invoke_result_t<Mapper, const SqlRow&>> first;
+        forEachRow(sql, params, [&](const SqlRow& row) {
+            if (!first) first = map(row);
+        });
+        return first;
+    }
+
+    // Runs SQL text without keeping its prepared form; for statements whose
+    // text must not linger in the statement cache (the key statement).
+    void executeOnce(const std::string& sql);
+
+    int userVersion();
+    // Rows changed by the last finished INSERT, UPDATE or DELETE.
+    int changes() const;
+    bool inTransaction() const;
+
+private:
+    struct CachedStatement {
+        sqlite3_stmt* statement = nullptr;
+        std::vector<std::string> columnNames;
+        bool busy = false;
+    };
+    class StatementLease;
+
+    StatementLease acquire(std::string_view sql);
+    [[noreturn]] void throwError(int code) const;
+
+    sqlite3* m_handle = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<CachedStatement>> m_statements;
+};
+
+} // namespace tolvane

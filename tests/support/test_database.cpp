@@ -1,0 +1,12 @@
+#include "support/test_database.h"
+
+namespace tolvane::test {
+
+TestDatabase::TestDatabase()
+    : m_keyStore(std::make_unique<WindowsDatabaseKeyStore>(keyStorePath())) {
+    const QString path = databasePath();
+    m_database = std::make_unique<LocalSqlCipherDatabase>(*m_keyStore, [path] { return path; });
+    m_database->open();
+}
+
+} // namespace tolvane::test

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "storage/local_sqlcipher_database.h"
+#include "storage/windows_database_key_store.h"
+#include "support/scoped_user_folders.h"
+
+#include <memory>
+
+namespace tolvane::test {
+
+// An encrypted database at the current schema in its own temporary folder,
+// with user folders isolated.
+class TestDatabase {
+public:
+    TestDatabase();
+
+    LocalSqlCipherDatabase& database() { return *m_database; }
+    SqliteConnection& connection() { return m_database->connection(); }
+    QString databasePath() const { return m_folders.path(QStringLiteral("tolvane.db")); }
+    QString keyStorePath() const { return m_folders.path(QStringLiteral("tolvane-key-store.dat")); }
+    ScopedUserFolders& folders() { return m_folders; }
+
+private:
+    ScopedUserFolders m_folders;
+    std::unique_ptr<WindowsDatabaseKeyStore> m_keyStore;
+    std::unique_ptr<LocalSqlCipherDatabase> m_database;
+};
+
+} // namespace tolvane::test
