@@ -22,4 +22,13 @@ private:
     std::optional<QString> m_userId;
 };
 
+// What the workspace sets when a user signs in and clears at sign-out; the
+// customer-and-job repository is the one holder.
+class ActingUserSeat {
+public:
+    virtual ~ActingUserSeat() = default;
+    virtual void setActingUser(const QString& userId) = 0;
+    virtual void clearActingUser() = 0;
+};
+
 } // namespace tolvane
