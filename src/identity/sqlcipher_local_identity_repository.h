@@ -1,0 +1,35 @@
+#pragma once
+
+#include "identity/local_identity_repository.h"
+#include "storage/transaction.h"
+
+#include <optional>
+#include <vector>
+
+namespace tolvane {
+
+// Accounts kept in the local_user table of the encrypted database. Every
+// operation takes the connection first and throws the "not open" state error
+// when there is none.
+class SqlCipherLocalIdentityRepository final : public LocalIdentityRepository {
+public:
+    explicit SqlCipherLocalIdentityRepository(ConnectionSource& database);
+
+    bool hasAccounts();
+    std::vector<LocalIdentity> listAccounts() override;
+    std::optional<LocalIdentity> findByLoginName(const QString& loginName) override;
+    std::optional<LocalIdentity> findByUserId(const QString& userId);
+
+    // Inserts the account or updates it in place by userId. The login name is
+    // stored trimmed and in lower case; a login name already used by another
+    // account fails with the engine's unique-constraint error.
+    void save(const LocalIdentity& identity);
+    // Saves every identity in one transaction; the first failure rolls all
+    // of them back and propagates.
+    void importAccounts(const std::vector<LocalIdentity>& identities);
+
+private:
+    ConnectionSource& m_database;
+};
+
+} // namespace tolvane
