@@ -52,6 +52,8 @@ void LocalSqlCipherDatabase::open() {
     const QByteArray key = decodeKey(m_keyStore.getOrCreateKey());
     auto connection = std::make_unique<SqliteConnection>(path);
     // Leaving this block by an exception destroys the connection, closing it.
+    // The engine would otherwise write its own diagnostics to standard error.
+    connection->execute("PRAGMA cipher_log_level = NONE;");
     connection->executeOnce(keyStatement(key));
     const bool isSqlCipher = connection->queryOne("PRAGMA cipher_version;", {}, [](const SqlRow&) { return true; })
                                  .value_or(false);

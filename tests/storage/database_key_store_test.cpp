@@ -1,0 +1,140 @@
+#include "platform/data_protection.h"
+#include "platform/errors.h"
+#include "storage/windows_database_key_store.h"
+#include "support/scoped_user_folders.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using namespace Qt::StringLiterals;
+using tolvane::WindowsDatabaseKeyStore;
+using tolvane::test::ScopedUserFolders;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void writeProtected(const QString& path, const QByteArray& plain) {
+    writeFile(path, tolvane::protectForCurrentUser(plain));
+}
+
+QByteArray readPlain(const QString& path) { return tolvane::unprotectForCurrentUser(readFile(path)); }
+
+} // namespace
+
+class DatabaseKeyStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void createsTheKeyOnceAndReusesItWithoutWriting() {
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"root/tolvane-key-store.dat"_s);
+        WindowsDatabaseKeyStore store(path);
+
+        const QString key = store.getOrCreateKey();
+        QCOMPARE(key.size(), 44);
+        QVERIFY(key.endsWith(u'='));
+        QCOMPARE(QByteArray::fromBase64(key.toLatin1(), QByteArray::Base64UrlEncoding).size(), 32);
+        QCOMPARE(readPlain(path), QByteArray("{\"tolvane_local_database_key_v1\":\"" + key.toLatin1() + "\"}"));
+
+        // Protection draws a fresh nonce, so any rewrite would change the bytes.
+        const QByteArray stored = readFile(path);
+        QCOMPARE(WindowsDatabaseKeyStore(path).getOrCreateKey(), key);
+        QCOMPARE(readFile(path), stored);
+    }
+
+    void keepsOtherStringEntries_data() {
+        QTest::addColumn<QByteArray>("initial");
+        QTest::addColumn<QByteArray>("expectedBeforeKey");
+        QTest::addColumn<QByteArray>("expectedAfterKey");
+        QTest::newRow("other entries kept in order")
+            << QByteArray(R"({"a":"1","b":"two"})") << QByteArray(R"({"a":"1","b":"two",)") << QByteArray("}");
+        QTest::newRow("non-string members dropped")
+            << QByteArray(R"({"n":5,"keep":"x","o":{"k":"v"},"l":["q"]})") << QByteArray(R"({"keep":"x",)")
+            << QByteArray("}");
+        QTest::newRow("empty key replaced in place")
+            << QByteArray(R"({"first":"f","tolvane_local_database_key_v1":"","last":"l"})")
+            << QByteArray(R"({"first":"f",)") << QByteArray(R"(,"last":"l"})");
+    }
+
+    void keepsOtherStringEntries() {
+        QFETCH(QByteArray, initial);
+        QFETCH(QByteArray, expectedBeforeKey);
+        QFETCH(QByteArray, expectedAfterKey);
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"tolvane-key-store.dat"_s);
+        writeProtected(path, initial);
+
+        const QString key = WindowsDatabaseKeyStore(path).getOrCreateKey();
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(readPlain(path), expectedBeforeKey + "\"tolvane_local_database_key_v1\":\"" + key.toLatin1() +
+                                      "\"" + expectedAfterKey);
+    }
+
+    void refusesUnreadableStoresAndLeavesThemAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expectedText");
+        QTest::newRow("JSON array") << u"array"_s << u"The database key store is invalid."_s;
+        QTest::newRow("another master key") << u"foreign"_s << u"Unable to decrypt the database key store."_s;
+        QTest::newRow("truncated") << u"truncated"_s << u"Unable to decrypt the database key store."_s;
+        QTest::newRow("not UTF-8") << u"utf8"_s << u"The database key store is not valid UTF-8."_s;
+        QTest::newRow("not JSON") << u"json"_s << QString();
+    }
+
+    void refusesUnreadableStoresAndLeavesThemAlone() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expectedText);
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"tolvane-key-store.dat"_s);
+        if (kind == u"array"_s) writeProtected(path, "[]");
+        if (kind == u"utf8"_s) writeProtected(path, "{\"a\":\"\xff\"}");
+        if (kind == u"json"_s) writeProtected(path, "{\"a\":");
+        if (kind == u"foreign"_s || kind == u"truncated"_s) {
+            writeProtected(path, R"({"tolvane_local_database_key_v1":"x"})");
+            if (kind == u"truncated"_s) writeFile(path, readFile(path).left(30));
+            QVERIFY(QFile::remove(folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s)));
+            tolvane::protectForCurrentUser("another master key now exists");
+        }
+        const QByteArray before = readFile(path);
+
+        try {
+            WindowsDatabaseKeyStore(path).getOrCreateKey();
+            QFAIL("expected the key store to be refused");
+        } catch (const tolvane::TolvaneError& error) {
+            if (!expectedText.isEmpty()) QCOMPARE(error.displayText(), expectedText);
+            if (kind == u"foreign"_s) QVERIFY(dynamic_cast<const tolvane::PlatformError*>(&error));
+            if (kind == u"array"_s || kind == u"json"_s) QVERIFY(dynamic_cast<const tolvane::FormatError*>(&error));
+        }
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(QDir(folders.root()).entryList({u"*.dat*"_s}, QDir::Files | QDir::Hidden), QStringList{u"tolvane-key-store.dat"_s});
+    }
+
+    void defaultLocationIsTheApplicationDataFolder() {
+        ScopedUserFolders folders;
+        WindowsDatabaseKeyStore store;
+        QCOMPARE(store.storageFile(), folders.appData() + u"/tolvane-key-store.dat"_s);
+        store.getOrCreateKey();
+        QVERIFY(QFile::exists(folders.appData() + u"/tolvane-key-store.dat"_s));
+
+        folders.setVariable("APPDATA", std::nullopt);
+        folders.setVariable("XDG_DATA_HOME", std::nullopt);
+        folders.setVariable("HOME", std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(tolvane::StateError, store.getOrCreateKey());
+    }
+};
+
+TOLVANE_TEST_CLASS(DatabaseKeyStoreTest)
+#include "database_key_store_test.moc"

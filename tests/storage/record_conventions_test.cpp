@@ -1,0 +1,137 @@
+#include "platform/errors.h"
+#include "storage/acting_user.h"
+#include "storage/calendar_date.h"
+#include "storage/identifier.h"
+#include "storage/instant.h"
+#include "storage/origin_node.h"
+#include "storage/transaction.h"
+#include "storage/upsert.h"
+#include "support/test_database.h"
+#include "support/test_registry.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tolvane;
+using namespace std::chrono;
+
+class RecordConventionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void identifiersAreRandomVersion4Uuids() {
+        static const QRegularExpression form(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+        QSet<QString> seen;
+        for (int i = 0; i < 200; ++i) {
+            const QString id = newIdentifier();
+            QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
+            seen.insert(id);
+        }
+        QCOMPARE(seen.size(), 200);
+    }
+
+    void instantTextKeepsMicrosecondsOnlyWhenPresent_data() {
+        QTest::addColumn<qint64>("microsSinceEpoch");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("milliseconds") << qint64(1741183629120000) << u"2025-03-05T14:07:09.120Z"_s;
+        QTest::newRow("microseconds") << qint64(1741183629120456) << u"2025-03-05T14:07:09.120456Z"_s;
+        QTest::newRow("whole second") << qint64(1741183629000000) << u"2025-03-05T14:07:09.000Z"_s;
+        QTest::newRow("before the epoch") << qint64(-1500) << u"1969-12-31T23:59:59.998500Z"_s;
+    }
+
+    void instantTextKeepsMicrosecondsOnlyWhenPresent() {
+        QFETCH(qint64, microsSinceEpoch);
+        QFETCH(QString, text);
+        const Instant instant{microseconds{microsSinceEpoch}};
+        QCOMPARE(instantText(instant), text);
+        QCOMPARE(parseInstant(text), instant);
+    }
+
+    void parsesOtherIsoForms_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("canonical");
+        QTest::newRow("offset east") << u"2025-03-05T15:07:09.120+01:00"_s << u"2025-03-05T14:07:09.120Z"_s;
+        QTest::newRow("offset west, no colon") << u"2025-03-05T09:07:09-0500"_s << u"2025-03-05T14:07:09.000Z"_s;
+        QTest::newRow("nanoseconds cut to micros") << u"2025-03-05T14:07:09.123456789Z"_s << u"2025-03-05T14:07:09.123456Z"_s;
+        QTest::newRow("no zone read as UTC") << u"2025-03-05T14:07:09.1"_s << u"2025-03-05T14:07:09.100Z"_s;
+    }
+
+    void parsesOtherIsoForms() {
+        QFETCH(QString, text);
+        QFETCH(QString, canonical);
+        QCOMPARE(instantText(parseInstant(text)), canonical);
+    }
+
+    void refusesMalformedInstantsAndDates() {
+        for (const QString& bad : {u"2025-03-05"_s, u"yesterday"_s, u"2025-02-30T00:00:00Z"_s, u"2025-03-05T24:00:00Z"_s})
+            QVERIFY_THROWS_EXCEPTION(FormatError, parseInstant(bad));
+        for (const QString& bad : {u"2025-3-5"_s, u"2025-02-30"_s, u""_s})
+            QVERIFY_THROWS_EXCEPTION(FormatError, parseDateText(bad));
+    }
+
+    void millisecondTimeRoundsDown() {
+        QCOMPARE(millisecondTime(Instant{microseconds{1999}}), 1);
+        QCOMPARE(millisecondTime(Instant{microseconds{-1}}), -1);
+        QCOMPARE(instantFromMilliseconds(1741183629120), parseInstant(u"2025-03-05T14:07:09.120Z"_s));
+    }
+
+    void datesUseTheirOwnFieldsAndReadBackAtLocalMidnight() {
+        QCOMPARE(dateText(QDate(2025, 3, 5)), u"2025-03-05"_s);
+        QCOMPARE(dateText(QDate(987, 1, 1)), u"0987-01-01"_s);
+        const QDate date = parseDateText(u"2025-03-05"_s);
+        QCOMPARE(date, QDate(2025, 3, 5));
+        const QDateTime midnight = localMidnight(date);
+        QCOMPARE(midnight.date(), date);
+        QCOMPARE(midnight.time(), QTime(0, 0));
+        QCOMPARE(midnight.timeSpec(), Qt::LocalTime);
+    }
+
+    void upsertNeverUpdatesKeysCreationOrCreators() {
+        const std::string sql = upsertStatement("invoice", {"invoice_id", "state", "created_by_user_id", "created_at", "updated_at"},
+                                                {"invoice_id"}, {"created_by_user_id"});
+        QCOMPARE(QString::fromStdString(sql),
+                 u"INSERT INTO invoice (invoice_id, state, created_by_user_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?) "
+                 "ON CONFLICT(invoice_id) DO UPDATE SET state = excluded.state, updated_at = excluded.updated_at;"_s);
+        QCOMPARE(QString::fromStdString(upsertStatement("link", {"a", "b"}, {"a", "b"})),
+                 u"INSERT INTO link (a, b) VALUES (?, ?) ON CONFLICT(a, b) DO NOTHING;"_s);
+    }
+
+    void originNodeIsCreatedOnceAndGoesWithARolledBackWrite() {
+        test::TestDatabase db;
+        QVERIFY_THROWS_EXCEPTION(InvalidArgument, runInTransaction(db.database(), [](SqliteConnection& connection) {
+                                     originNodeId(connection);
+                                     throw InvalidArgument(u"x"_s, u"y"_s);
+                                 }));
+        const auto rows = [&] {
+            return db.connection()
+                .queryOne("SELECT count(*) AS n FROM application_metadata WHERE metadata_key = 'event.origin_node_id';",
+                          {}, [](const SqlRow& row) { return row.integer("n"); })
+                .value();
+        };
+        QCOMPARE(rows(), 0);
+        const QString first = runInTransaction(db.database(), [](SqliteConnection& c) { return originNodeId(c); });
+        QCOMPARE(originNodeId(db.connection()), first);
+        QCOMPARE(rows(), 1);
+    }
+
+    void actingUserIsRequiredForAuthoredWrites() {
+        ActingUser actor;
+        QVERIFY_THROWS_EXCEPTION(StateError, actor.require());
+        actor.set(QString());
+        QVERIFY_THROWS_EXCEPTION(StateError, actor.require());
+        actor.set(u"user-1"_s);
+        QCOMPARE(actor.require(), u"user-1"_s);
+        actor.clear();
+        try {
+            actor.require();
+            QFAIL("expected a state error");
+        } catch (const StateError& error) {
+            QCOMPARE(error.sentence(), u"An authenticated user is required for job history."_s);
+        }
+    }
+};
+
+TOLVANE_TEST_CLASS(RecordConventionsTest)
+#include "record_conventions_test.moc"
