@@ -20,7 +20,8 @@ inline constexpr auto jobAdministratorRole = u"job_administrator";
 inline constexpr auto systemAdministratorRole = u"system_administrator";
 inline constexpr auto developerRole = u"developer";
 inline constexpr std::array<const char16_t*, 6> localRoleNames = {
-    customerRole, agencyRole, employeeRole, jobAdministratorRole, systemAdministratorRole, developerRole};
+    customerRole, agencyRole, employeeRole, jobAdministratorRole, systemAdministratorRole,
+    developerRole};
 
 // Account modes. The stored mode is kept as text: an imported account may
 // carry any text, and the offline policy treats every unknown mode as expired.
@@ -29,26 +30,26 @@ inline constexpr auto serverManagedAccountMode = u"server_managed";
 
 // The fields copyWith may replace; the ones left empty are copied unchanged.
 struct LocalIdentityChanges {
-    std::optional<bool> enabled;
-    std::optional<Instant> lastTrustedAt;
-    std::optional<QString> passwordHash;
-    std::optional<QString> passwordSalt;
+    std::optional<bool> enabled = std::nullopt;
+    std::optional<Instant> lastTrustedAt = std::nullopt;
+    std::optional<QString> passwordHash = std::nullopt;
+    std::optional<QString> passwordSalt = std::nullopt;
 };
 
 // One account that can sign in to this installation (a row of local_user).
 struct LocalIdentity {
-    QString userId;                         // user_id
-    QString loginName;                      // login_name
-    QString displayName;                    // display_name
-    QString role;                           // role
-    QString accountMode;                    // account_mode
-    bool enabled = true;                    // enabled
-    QString passwordSalt;                   // password_salt, base64
-    QString passwordHash;                   // password_hash, base64
-    bool extensionGranted = false;          // extension_granted
-    QStringList permissions;                // permissions_json
-    std::optional<Instant> serverVerifiedAt; // server_verified_at
-    std::optional<Instant> lastTrustedAt;    // last_trusted_at
+    QString userId = {};                                    // user_id
+    QString loginName = {};                                 // login_name
+    QString displayName = {};                               // display_name
+    QString role = {};                                      // role
+    QString accountMode = {};                               // account_mode
+    bool enabled = true;                                    // enabled
+    QString passwordSalt = {};                              // password_salt, base64
+    QString passwordHash = {};                              // password_hash, base64
+    bool extensionGranted = false;                          // extension_granted
+    QStringList permissions = {};                           // permissions_json
+    std::optional<Instant> serverVerifiedAt = std::nullopt; // server_verified_at
+    std::optional<Instant> lastTrustedAt = std::nullopt;    // last_trusted_at
 
     bool operator==(const LocalIdentity&) const = default;
 

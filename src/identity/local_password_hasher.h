@@ -26,7 +26,8 @@ public:
     static constexpr int saltLength = 32;
     static constexpr int derivedKeyLength = 32;
 
-    explicit LocalPasswordHasher(int iterations = productionIterations, RandomBytesSource randomSource = {});
+    explicit LocalPasswordHasher(int iterations = productionIterations,
+                                 RandomBytesSource randomSource = {});
 
     int iterations() const { return m_iterations; }
 
@@ -35,7 +36,8 @@ public:
     // Whether the password derives the stored hash with the stored salt, in
     // time independent of where the bytes differ. A salt or hash that is not
     // valid base64 throws FormatError.
-    bool verify(const QString& password, const QString& storedSalt, const QString& storedHash) const;
+    bool verify(const QString& password, const QString& storedSalt,
+                const QString& storedHash) const;
 
 private:
     QByteArray derive(const QString& password, const QByteArray& salt) const;

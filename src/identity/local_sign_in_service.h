@@ -11,7 +11,15 @@
 
 namespace tolvane {
 
-enum class LocalSignInStatus { allowed, warning, extended, invalidCredentials, disabled, expired, clockRollback };
+enum class LocalSignInStatus {
+    allowed,
+    warning,
+    extended,
+    invalidCredentials,
+    disabled,
+    expired,
+    clockRollback
+};
 
 // The text shown for a sign-in status; none for a plain allowed sign-in.
 std::optional<QString> localSignInMessage(LocalSignInStatus status);
@@ -37,7 +45,8 @@ inline constexpr int minimumPasswordLength = 6;
 // standalone passwords. Refused sign-ins are results and write nothing.
 class LocalSignInService {
 public:
-    LocalSignInService(SqlCipherLocalIdentityRepository& repository, LocalPasswordHasher hasher, const Clock& clock);
+    LocalSignInService(SqlCipherLocalIdentityRepository& repository, LocalPasswordHasher hasher,
+                       const Clock& clock);
 
     bool hasAccounts();
 
@@ -47,16 +56,19 @@ public:
 
     // Only while no account exists: StateError otherwise; InvalidArgument
     // ("password") for a password shorter than minimumPasswordLength.
-    LocalIdentity createInitialStandaloneAdministrator(const QString& displayName, const QString& loginName,
-                                                       const QString& password, const QString& userId);
+    LocalIdentity createInitialStandaloneAdministrator(const QString& displayName,
+                                                       const QString& loginName,
+                                                       const QString& password,
+                                                       const QString& userId);
     // Hashes the password and saves a new enabled standalone system administrator.
-    LocalIdentity createAccount(const QString& displayName, const QString& loginName, const QString& password,
-                                const QString& userId);
+    LocalIdentity createAccount(const QString& displayName, const QString& loginName,
+                                const QString& password, const QString& userId);
 
     // StateError for a server-managed identity; InvalidArgument ("newPassword")
     // for a short new password; LocalPasswordChangeException for a wrong
     // current password. Returns the saved copy with the new salt and hash.
-    LocalIdentity changeStandalonePassword(const QString& currentPassword, const LocalIdentity& identity,
+    LocalIdentity changeStandalonePassword(const QString& currentPassword,
+                                           const LocalIdentity& identity,
                                            const QString& newPassword);
 
 private:

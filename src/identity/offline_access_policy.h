@@ -20,7 +20,8 @@ public:
     static constexpr std::chrono::seconds emergencyExtension{7 * 24 * 60 * 60};
 
     // Pure: reads and writes nothing.
-    static OfflineAccessDecision evaluate(bool extensionGranted, std::optional<Instant> serverVerifiedAt,
+    static OfflineAccessDecision evaluate(bool extensionGranted,
+                                          std::optional<Instant> serverVerifiedAt,
                                           const QString& accountMode, Instant now);
 };
 

@@ -1,0 +1,121 @@
+#include "identity/sqlcipher_local_identity_repository.h"
+#include "platform/errors.h"
+#include "storage/upsert.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane {
+namespace {
+
+const std::string& saveStatement() {
+    static const std::string sql =
+        upsertStatement("local_user",
+                        {"user_id", "login_name", "display_name", "role", "account_mode", "enabled",
+                         "password_salt", "password_hash", "extension_granted", "permissions_json",
+                         "server_verified_at", "last_trusted_at"},
+                        {"user_id"});
+    return sql;
+}
+
+SqlValue flag(bool value) {
+    return std::int64_t{value ? 1 : 0};
+}
+
+SqlValue optionalInstant(const std::optional<Instant>& instant) {
+    return instant ? SqlValue{instantText(*instant)} : SqlValue{nullptr};
+}
+
+QString permissionsJson(const QStringList& permissions) {
+    auto list = nlohmann::json::array();
+    for (const auto& permission : permissions)
+        list.push_back(permission.toStdString());
+    return QString::fromStdString(list.dump());
+}
+
+// Only the string items of the stored array count as permissions.
+QStringList permissionsFromJson(const QString& text) {
+    const auto list = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    if (!list.is_array())
+        throw FormatError(u"Stored account permissions are not a JSON list: "_s + text);
+    QStringList permissions;
+    for (const auto& item : list)
+        if (item.is_string())
+            permissions.append(QString::fromStdString(item.get<std::string>()));
+    return permissions;
+}
+
+std::optional<Instant> instantColumn(const SqlRow& row, std::string_view column) {
+    const auto text = row.optionalText(column);
+    return text ? std::optional(parseInstant(*text)) : std::nullopt;
+}
+
+LocalIdentity identityFromRow(const SqlRow& row) {
+    return LocalIdentity{
+        .userId = row.text("user_id"),
+        .loginName = row.text("login_name"),
+        .displayName = row.text("display_name"),
+        .role = row.text("role"),
+        .accountMode = row.text("account_mode"),
+        .enabled = row.integer("enabled") == 1,
+        .passwordSalt = row.text("password_salt"),
+        .passwordHash = row.text("password_hash"),
+        .extensionGranted = row.integer("extension_granted") == 1,
+        .permissions = permissionsFromJson(row.text("permissions_json")),
+        .serverVerifiedAt = instantColumn(row, "server_verified_at"),
+        .lastTrustedAt = instantColumn(row, "last_trusted_at"),
+    };
+}
+
+void saveWith(SqliteConnection& connection, const LocalIdentity& identity) {
+    connection.execute(saveStatement(),
+                       {identity.userId, normalizedLoginName(identity.loginName),
+                        identity.displayName, identity.role, identity.accountMode,
+                        flag(identity.enabled), identity.passwordSalt, identity.passwordHash,
+                        flag(identity.extensionGranted), permissionsJson(identity.permissions),
+                        optionalInstant(identity.serverVerifiedAt),
+                        optionalInstant(identity.lastTrustedAt)});
+}
+
+} // namespace
+
+SqlCipherLocalIdentityRepository::SqlCipherLocalIdentityRepository(ConnectionSource& database)
+    : m_database(database) {}
+
+bool SqlCipherLocalIdentityRepository::hasAccounts() {
+    return m_database.connection()
+        .queryOne("SELECT 1 FROM local_user LIMIT 1;", {}, [](const SqlRow&) { return true; })
+        .has_value();
+}
+
+std::vector<LocalIdentity> SqlCipherLocalIdentityRepository::listAccounts() {
+    return m_database.connection().queryAll(
+        "SELECT * FROM local_user ORDER BY login_name COLLATE NOCASE;", {}, identityFromRow);
+}
+
+std::optional<LocalIdentity>
+SqlCipherLocalIdentityRepository::findByLoginName(const QString& loginName) {
+    return m_database.connection().queryOne(
+        "SELECT * FROM local_user WHERE login_name = ? COLLATE NOCASE LIMIT 1;",
+        {loginName.trimmed()}, identityFromRow);
+}
+
+std::optional<LocalIdentity> SqlCipherLocalIdentityRepository::findByUserId(const QString& userId) {
+    return m_database.connection().queryOne("SELECT * FROM local_user WHERE user_id = ? LIMIT 1;",
+                                            {userId}, identityFromRow);
+}
+
+void SqlCipherLocalIdentityRepository::save(const LocalIdentity& identity) {
+    saveWith(m_database.connection(), identity);
+}
+
+void SqlCipherLocalIdentityRepository::importAccounts(
+    const std::vector<LocalIdentity>& identities) {
+    runInTransaction(m_database, [&](SqliteConnection& connection) {
+        for (const auto& identity : identities)
+            saveWith(connection, identity);
+    });
+}
+
+} // namespace tolvane
