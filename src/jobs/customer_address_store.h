@@ -1,0 +1,41 @@
+#pragma once
+
+#include "jobs/address.h"
+#include "jobs/customer.h"
+#include "jobs/repository_context.h"
+
+#include <optional>
+#include <vector>
+
+namespace tolvane {
+
+// Customers, addresses and a customer's saved addresses.
+class CustomerAddressStore {
+public:
+    explicit CustomerAddressStore(RepositoryContext& context)
+        : m_context(context) {}
+
+    // Customers whose name, phones or e-mail contain the trimmed query
+    // literally, ignoring case; by last then first name.
+    std::vector<Customer> searchCustomers(const QString& query);
+    std::optional<Address> findBillingAddress(const QString& customerId);
+    // The default first, then by label and first address line.
+    std::vector<CustomerServiceAddress> listServiceAddresses(const QString& customerId, bool activeOnly);
+
+    // Upserts; a stored created_at is never changed. No transaction of their own.
+    void saveCustomer(const Customer& customer);
+    void saveAddress(const Address& address);
+    // Upserts the link as given: a second default for the customer fails on the
+    // one-default index.
+    void saveServiceAddressLink(const CustomerServiceAddress& link);
+    // Clears the customer's default; run inside the caller's transaction right
+    // before linking a new default.
+    void clearDefaultServiceAddress(const QString& customerId);
+    // In its own transaction: makes a default link the only default.
+    void linkServiceAddress(const CustomerServiceAddress& link);
+
+private:
+    RepositoryContext& m_context;
+};
+
+} // namespace tolvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "jobs/address.h"
+#include "jobs/customer.h"
+#include "jobs/job.h"
+#include "jobs/job_bundle.h"
+#include "scheduling/job_event.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace tolvane {
+
+// Customers, their saved addresses and their jobs, as the screens reach them.
+// Every operation needs the open database; writes of more than one statement
+// commit as a whole or not at all.
+class CustomerJobRepository {
+public:
+    virtual ~CustomerJobRepository() = default;
+
+    virtual std::vector<Customer> searchCustomers(const QString& query) = 0;
+    // Every token of the query must match; statusCode, when given, too.
+    virtual std::vector<JobSearchResult> searchJobs(const QString& query, JobAddressSearchScope scope,
+                                                    std::optional<int> statusCode) = 0;
+    virtual std::optional<Job> findJob(const QString& jobId) = 0;
+    virtual std::optional<Address> findBillingAddress(const QString& customerId) = 0;
+    virtual std::vector<CustomerServiceAddress> listServiceAddresses(const QString& customerId,
+                                                                     bool activeOnly = true) = 0;
+    virtual QString nextJobNumber() = 0;
+
+    virtual void saveCustomer(const Customer& customer) = 0;
+    virtual void saveAddress(const Address& address) = 0;
+    // A default link becomes the customer's only default.
+    virtual void linkServiceAddress(const CustomerServiceAddress& link) = 0;
+    virtual void saveJob(const Job& job) = 0;
+    // The bundle's addresses, customer, links and job; no history.
+    virtual void createJobBundle(const JobBundle& bundle) = 0;
+    // The customer and job with the history entry recording the status change;
+    // needs an acting user.
+    virtual void updateJobWithStatusEvent(const Customer& customer, const Job& job, const JobEvent& event) = 0;
+};
+
+} // namespace tolvane

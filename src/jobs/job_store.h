@@ -1,0 +1,42 @@
+#pragma once
+
+#include "jobs/customer_address_store.h"
+#include "jobs/job.h"
+#include "jobs/job_bundle.h"
+#include "jobs/repository_context.h"
+
+#include <optional>
+#include <vector>
+
+namespace tolvane {
+
+// Jobs: search, lookup, numbering and saving, alone or with the customer and
+// addresses they come with.
+class JobStore {
+public:
+    JobStore(RepositoryContext& context, CustomerAddressStore& customers)
+        : m_context(context)
+        , m_customers(customers) {}
+
+    // Newest job first; no limit.
+    std::vector<JobSearchResult> searchJobs(const QString& query, JobAddressSearchScope scope,
+                                            std::optional<int> statusCode);
+    std::optional<Job> findJob(const QString& jobId);
+    // The number for the next job. Reads only: the number is claimed by the
+    // unique job_number when the job is written.
+    QString nextJobNumber();
+
+    // Upsert; a stored created_at is never changed. No transaction of its own.
+    void saveJob(const Job& job);
+    // Writes the bundle's addresses, customer, links and job in the order the
+    // foreign keys need. Runs inside the caller's transaction.
+    void saveJobBundle(const JobBundle& bundle);
+    // The bundle in its own transaction.
+    void createJobBundle(const JobBundle& bundle);
+
+private:
+    RepositoryContext& m_context;
+    CustomerAddressStore& m_customers;
+};
+
+} // namespace tolvane

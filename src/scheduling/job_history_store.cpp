@@ -1,0 +1,117 @@
+#include "scheduling/job_history_store.h"
+#include "storage/calendar_date.h"
+#include "storage/identifier.h"
+
+namespace tolvane {
+namespace {
+
+// The audit image of a row: every column in table order, values as stored.
+QString rowImage(const SqlRow& row) { return QString::fromStdString(row.toJson().dump()); }
+
+std::optional<Instant> eventDateFromText(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    // Rows carried over from the old schema hold a bare day, meaning its
+    // local midnight; everything since holds timestamp text.
+    if (text->size() == 10)
+        return instantFromMilliseconds(localMidnight(parseDateText(*text)).toMSecsSinceEpoch());
+    return parseInstant(*text);
+}
+
+JobEvent jobEventFromRow(const SqlRow& row) {
+    // The authors are not part of the record, but a row without them is damaged.
+    static_cast<void>(row.text("created_by_user_id"));
+    static_cast<void>(row.text("updated_by_user_id"));
+    return JobEvent{
+        .eventId = row.text("event_id"),
+        .jobId = row.text("job_id"),
+        .status = row.text("status"),
+        .comment = row.text("comment"),
+        .eventDate = eventDateFromText(row.optionalText("event_date")),
+        .orderTimeMs = row.integer("order_time_ms"),
+        .occurredAt = parseInstant(row.text("occurred_at")),
+        .createdAt = parseInstant(row.text("created_at")),
+        .updatedAt = parseInstant(row.text("updated_at")),
+    };
+}
+
+struct StoredEvent {
+    QString jobId;
+    QString image;
+    std::optional<std::int64_t> orderTimeMs;
+    std::optional<QString> createdBy;
+};
+
+StoredEvent storedEventFromRow(const SqlRow& row) {
+    return StoredEvent{row.text("job_id"), rowImage(row), row.optionalInteger("order_time_ms"),
+                       row.optionalText("created_by_user_id")};
+}
+
+} // namespace
+
+std::vector<JobEvent> JobHistoryStore::listJobEvents(const QString& jobId) {
+    return m_context.connection().queryAll(
+        "SELECT * FROM job_event WHERE job_id = ? ORDER BY order_time_ms DESC, event_id DESC;", {jobId},
+        jobEventFromRow);
+}
+
+void JobHistoryStore::saveJobEvent(const JobEvent& event) {
+    m_context.inTransaction([&](SqliteConnection&) { insertJobEvent(event); });
+}
+
+void JobHistoryStore::insertJobEvent(const JobEvent& event) {
+    const QString actor = m_context.schedulingActor();
+    SqliteConnection& connection = m_context.connection();
+    const auto existing = connection.queryOne("SELECT * FROM job_event WHERE event_id = ? LIMIT 1;",
+                                              {event.eventId}, storedEventFromRow);
+    const auto highest = connection
+                             .queryOne("SELECT MAX(order_time_ms) AS value FROM job_event WHERE job_id = ?;",
+                                       {event.jobId}, [](const SqlRow& row) { return row.optionalInteger("value"); })
+                             .value_or(std::nullopt);
+
+    // An edited entry keeps its place; a new one goes above everything already
+    // recorded for the job, even when back-dated or sharing a creation time.
+    const std::int64_t candidate = event.orderTimeMs.value_or(millisecondTime(event.createdAt));
+    std::int64_t orderKey = highest && *highest >= candidate ? *highest + 1 : candidate;
+    if (existing && existing->orderTimeMs) orderKey = *existing->orderTimeMs;
+    const QString createdBy = existing && existing->createdBy ? *existing->createdBy : actor;
+
+    connection.execute(
+        "INSERT INTO job_event ( event_id, job_id, status, comment, event_date, occurred_at, created_at,"
+        " updated_at, order_time_ms, created_by_user_id, updated_by_user_id ) VALUES (?, ?, ?, ?, ?, ?, ?, ?,"
+        " ?, ?, ?) ON CONFLICT(event_id) DO UPDATE SET status = excluded.status, comment = excluded.comment,"
+        " event_date = excluded.event_date, occurred_at = excluded.occurred_at,"
+        " updated_at = excluded.updated_at, updated_by_user_id = excluded.updated_by_user_id;",
+        {event.eventId, event.jobId, event.status, event.comment,
+         event.eventDate ? SqlValue(instantText(*event.eventDate)) : SqlValue(nullptr),
+         instantText(event.occurredAt), instantText(event.createdAt), instantText(event.updatedAt), orderKey,
+         createdBy, actor});
+    const auto written = connection.queryOne("SELECT * FROM job_event WHERE event_id = ?;", {event.eventId},
+                                             storedEventFromRow);
+
+    connection.execute(
+        "INSERT INTO job_event_audit (audit_id, event_id, job_id, action, actor_user_id, action_time_ms,"
+        " before_json, after_json, origin_node_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);",
+        {newIdentifier(), event.eventId, written->jobId, QString::fromUtf16(existing ? u"updated" : u"created"),
+         actor, millisecondTime(m_context.now()), existing ? existing->image : QString(), written->image,
+         m_context.originNodeId()});
+}
+
+void JobHistoryStore::deleteJobEvent(const QString& eventId) {
+    const auto existing = m_context.connection().queryOne(
+        "SELECT * FROM job_event WHERE event_id = ? AND status NOT IN ('Scheduled', 'Rescheduled', 'Canceled');",
+        {eventId}, storedEventFromRow);
+    if (!existing) return;
+    m_context.inTransaction([&](SqliteConnection& connection) {
+        const QString actor = m_context.schedulingActor();
+        connection.execute(
+            "INSERT INTO job_event_audit (audit_id, event_id, job_id, action, actor_user_id, action_time_ms,"
+            " before_json, origin_node_id) VALUES (?, ?, ?, 'deleted', ?, ?, ?, ?);",
+            {newIdentifier(), eventId, existing->jobId, actor, millisecondTime(m_context.now()), existing->image,
+             m_context.originNodeId()});
+        connection.execute(
+            "DELETE FROM job_event WHERE event_id = ? AND status NOT IN ('Scheduled', 'Rescheduled', 'Canceled');",
+            {eventId});
+    });
+}
+
+} // namespace tolvane
