@@ -1,0 +1,53 @@
+#include "app/composition_root.h"
+#include "gui/app/database_startup_failure_app.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane {
+
+CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot) {
+    std::optional<QString> keyStoreFile;
+    DatabasePathProvider databasePath = &LocalSqlCipherDatabase::defaultDatabasePath;
+    if (databaseRoot) {
+        const QDir root(*databaseRoot);
+        keyStoreFile = root.filePath(QString::fromUtf16(keyStoreFileName));
+        databasePath = [file = root.filePath(QString::fromUtf16(databaseFileName))] { return file; };
+    }
+    m_keyStore = std::make_unique<WindowsDatabaseKeyStore>(keyStoreFile);
+    m_database = std::make_unique<LocalSqlCipherDatabase>(*m_keyStore, databasePath);
+    m_steering = std::make_unique<DatabaseSteering>(
+        DatabaseLocation::local, [database = m_database.get()]() -> LocalSqlCipherDatabase& { return *database; });
+}
+
+CompositionRoot::~CompositionRoot() {
+    m_window.reset();
+    m_executor.waitForIdle();
+}
+
+void CompositionRoot::start() {
+    m_executor.run([steering = m_steering.get()] { steering->open(); })
+        .then(this, [this] { buildServicesAndShowApplication(); })
+        .onFailed(this, [this] { showStartupFailure(); });
+}
+
+void CompositionRoot::buildServicesAndShowApplication() {
+    m_identityRepository = std::make_unique<SqlCipherLocalIdentityRepository>(*m_database);
+    m_signInService = std::make_unique<LocalSignInService>(*m_identityRepository, LocalPasswordHasher(), m_clock);
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName(u"tolvaneApp"_s);
+    window->setWindowTitle(u"Tolvane Services"_s);
+    window->resize(1280, 800);
+    show(std::move(window));
+}
+
+void CompositionRoot::showStartupFailure() { show(std::make_unique<DatabaseStartupFailureApp>()); }
+
+void CompositionRoot::show(std::unique_ptr<QWidget> window) {
+    m_window = std::move(window);
+    m_window->show();
+    emit started();
+}
+
+} // namespace tolvane

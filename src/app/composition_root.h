@@ -1,0 +1,56 @@
+#pragma once
+
+#include "gui/database_executor.h"
+#include "identity/local_sign_in_service.h"
+#include "identity/sqlcipher_local_identity_repository.h"
+#include "storage/database_steering.h"
+#include "storage/instant.h"
+#include "storage/local_sqlcipher_database.h"
+#include "storage/windows_database_key_store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace tolvane {
+
+// Builds every long-lived object of the program in its fixed order, opens the
+// database once and shows the root application, or the startup failure
+// screen when anything from the open onwards fails.
+class CompositionRoot final : public QObject {
+    Q_OBJECT
+
+public:
+    // With a root, the key store and the database file live in that folder;
+    // without, in their default locations.
+    explicit CompositionRoot(std::optional<QString> databaseRoot);
+    ~CompositionRoot() override;
+
+    // Opens the database on the worker thread and shows the outcome.
+    void start();
+    QWidget* rootWindow() const { return m_window.get(); }
+
+signals:
+    // The root window is shown.
+    void started();
+
+private:
+    void buildServicesAndShowApplication();
+    void showStartupFailure();
+    void show(std::unique_ptr<QWidget> window);
+
+    SystemClock m_clock;
+    std::unique_ptr<WindowsDatabaseKeyStore> m_keyStore;
+    std::unique_ptr<LocalSqlCipherDatabase> m_database;
+    std::unique_ptr<DatabaseSteering> m_steering;
+    std::unique_ptr<SqlCipherLocalIdentityRepository> m_identityRepository;
+    std::unique_ptr<LocalSignInService> m_signInService;
+    // Declared after the services it runs against, so it is stopped first.
+    DatabaseExecutor m_executor;
+    std::unique_ptr<QWidget> m_window;
+};
+
+} // namespace tolvane
