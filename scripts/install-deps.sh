@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-pdf-dev libqt6svg6
+  qt6-base-dev qt6-pdf-dev
   libsqlcipher-dev libssl-dev nlohmann-json3-dev libbenchmark-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
 )
