@@ -19,21 +19,22 @@ inline constexpr QStringView legacyImportAuditIdPrefix = u"legacy-import:";
 inline constexpr QStringView importedAuditAction = u"imported";
 
 // Role names in the order their rows are inserted.
-inline constexpr QStringView localRoleNames[] = {u"customer", u"agency", u"employee", u"job_administrator",
-                                                 u"system_administrator", u"developer"};
+inline constexpr QStringView localRoleNames[] = {
+    u"customer", u"agency", u"employee", u"job_administrator", u"system_administrator",
+    u"developer"};
 
-void createApplicationMetadata(SqliteConnection& connection);  // 1
-void createLocalAccounts(SqliteConnection& connection);        // 2
-void createCustomersAndJobs(SqliteConnection& connection);     // 3
-void addSavedAddresses(SqliteConnection& connection);          // 4
-void addJobBillingAddress(SqliteConnection& connection);       // 5
-void saveBillingAddresses(SqliteConnection& connection);       // 6
-void createAppointments(SqliteConnection& connection);         // 7
-void addJobHistory(SqliteConnection& connection);              // 8
-void createBillingLedger(SqliteConnection& connection);        // 9
-void makeJobStatusNumeric(SqliteConnection& connection);       // 10
-void orderAndAuditJobHistory(SqliteConnection& connection);    // 11
+void createApplicationMetadata(SqliteConnection& connection);    // 1
+void createLocalAccounts(SqliteConnection& connection);          // 2
+void createCustomersAndJobs(SqliteConnection& connection);       // 3
+void addSavedAddresses(SqliteConnection& connection);            // 4
+void addJobBillingAddress(SqliteConnection& connection);         // 5
+void saveBillingAddresses(SqliteConnection& connection);         // 6
+void createAppointments(SqliteConnection& connection);           // 7
+void addJobHistory(SqliteConnection& connection);                // 8
+void createBillingLedger(SqliteConnection& connection);          // 9
+void makeJobStatusNumeric(SqliteConnection& connection);         // 10
+void orderAndAuditJobHistory(SqliteConnection& connection);      // 11
 void ensureAppointmentDisposition(SqliteConnection& connection); // 12
-void addBillingDocuments(SqliteConnection& connection);        // 13
+void addBillingDocuments(SqliteConnection& connection);          // 13
 
 } // namespace tolvane::migration

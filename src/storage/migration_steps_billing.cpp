@@ -7,21 +7,25 @@ namespace tolvane::migration {
 namespace {
 
 // tableInfoQuery is a fixed "PRAGMA table_info(...)" statement of this file.
-bool tableHasColumn(SqliteConnection& connection, std::string_view tableInfoQuery, const QString& column) {
+bool tableHasColumn(SqliteConnection& connection, std::string_view tableInfoQuery,
+                    const QString& column) {
     bool found = false;
-    connection.forEachRow(tableInfoQuery, {}, [&](const SqlRow& row) { found = found || row.text("name") == column; });
+    connection.forEachRow(tableInfoQuery, {},
+                          [&](const SqlRow& row) { found = found || row.text("name") == column; });
     return found;
 }
 
 } // namespace
 
 void ensureAppointmentDisposition(SqliteConnection& connection) {
-    if (!tableHasColumn(connection, "PRAGMA table_info('appointment');", QStringLiteral("disposition")))
+    if (!tableHasColumn(connection, "PRAGMA table_info('appointment');",
+                        QStringLiteral("disposition")))
         connection.execute(schema::addAppointmentDispositionColumn);
 }
 
 void addBillingDocuments(SqliteConnection& connection) {
-    if (!tableHasColumn(connection, "PRAGMA table_info('billing_entry');", QStringLiteral("taxable")))
+    if (!tableHasColumn(connection, "PRAGMA table_info('billing_entry');",
+                        QStringLiteral("taxable")))
         connection.execute(schema::addBillingEntryTaxableColumn);
     // Every statement below creates its object only when it does not exist yet.
     for (const std::string_view statement : {

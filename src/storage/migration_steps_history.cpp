@@ -35,8 +35,9 @@ struct LegacyEvent {
 // History rows in the order their order times are handed out.
 std::vector<LegacyEvent> legacyEventsInWalkOrder(SqliteConnection& connection) {
     return connection.queryAll(
-        "SELECT event_id, job_id, created_at FROM job_event ORDER BY job_id, occurred_at, created_at, event_id;", {},
-        [](const SqlRow& row) {
+        "SELECT event_id, job_id, created_at FROM job_event ORDER BY job_id, occurred_at, "
+        "created_at, event_id;",
+        {}, [](const SqlRow& row) {
             return LegacyEvent{row.text("event_id"), row.text("job_id"), row.text("created_at")};
         });
 }
@@ -48,10 +49,13 @@ void assignOrderTimes(SqliteConnection& connection, const std::vector<LegacyEven
     for (const LegacyEvent& event : events) {
         std::int64_t orderTime = millisecondTime(parseInstant(event.createdAt));
         const auto last = lastOrderTimeByJob.find(event.jobId);
-        if (last != lastOrderTimeByJob.end() && last->second >= orderTime) orderTime = last->second + 1;
-        connection.execute("UPDATE job_event SET order_time_ms = ?, created_by_user_id = ?, updated_by_user_id = ? "
-                           "WHERE event_id = ?;",
-                           {orderTime, legacyUserId.toString(), legacyUserId.toString(), event.eventId});
+        if (last != lastOrderTimeByJob.end() && last->second >= orderTime)
+            orderTime = last->second + 1;
+        connection.execute(
+            "UPDATE job_event SET order_time_ms = ?, created_by_user_id = ?, updated_by_user_id = "
+            "? "
+            "WHERE event_id = ?;",
+            {orderTime, legacyUserId.toString(), legacyUserId.toString(), event.eventId});
         lastOrderTimeByJob[event.jobId] = orderTime;
     }
 }
@@ -63,17 +67,21 @@ struct ImportedRow {
 
 void insertImportAudit(SqliteConnection& connection, const LegacyEvent& event) {
     std::vector<ImportedRow> rows = connection.queryAll(
-        "SELECT event_id, job_id, status, comment, event_date, occurred_at, created_at, updated_at, order_time_ms, "
+        "SELECT event_id, job_id, status, comment, event_date, occurred_at, created_at, "
+        "updated_at, order_time_ms, "
         "created_by_user_id, updated_by_user_id FROM job_event WHERE event_id = ?;",
-        {event.eventId},
-        [](const SqlRow& row) { return ImportedRow{row.integer("order_time_ms"), row.toJson().dump()}; });
+        {event.eventId}, [](const SqlRow& row) {
+            return ImportedRow{row.integer("order_time_ms"), row.toJson().dump()};
+        });
     if (rows.size() != 1)
-        throw StateError(u"The history row %1 could not be read back for its audit."_s.arg(event.eventId));
-    connection.execute("INSERT INTO job_event_audit (audit_id, event_id, job_id, action, actor_user_id, "
-                       "action_time_ms, after_json, origin_node_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
-                       {legacyImportAuditIdPrefix.toString() + event.eventId, event.eventId, event.jobId,
-                        importedAuditAction.toString(), legacyUserId.toString(), rows.front().orderTime,
-                        QString::fromStdString(rows.front().image), legacyUserId.toString()});
+        throw StateError(
+            u"The history row %1 could not be read back for its audit."_s.arg(event.eventId));
+    connection.execute(
+        "INSERT INTO job_event_audit (audit_id, event_id, job_id, action, actor_user_id, "
+        "action_time_ms, after_json, origin_node_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?);",
+        {legacyImportAuditIdPrefix.toString() + event.eventId, event.eventId, event.jobId,
+         importedAuditAction.toString(), legacyUserId.toString(), rows.front().orderTime,
+         QString::fromStdString(rows.front().image), legacyUserId.toString()});
 }
 
 } // namespace
@@ -83,8 +91,10 @@ void addJobHistory(SqliteConnection& connection) {
     connection.execute(createFirstJobEventTable);
     connection.execute("CREATE INDEX job_event_job_date ON job_event (job_id, occurred_at DESC);");
     connection.execute(
-        "INSERT INTO job_event (event_id, job_id, status, comment, event_date, occurred_at, created_at, updated_at) "
-        "SELECT ? || appointment_id, job_id, ?, '', scheduled_date, created_at, created_at, updated_at "
+        "INSERT INTO job_event (event_id, job_id, status, comment, event_date, occurred_at, "
+        "created_at, updated_at) "
+        "SELECT ? || appointment_id, job_id, ?, '', scheduled_date, created_at, created_at, "
+        "updated_at "
         "FROM appointment;",
         {appointmentCreatedEventIdPrefix.toString(), scheduledEventStatus.toString()});
 }
@@ -99,7 +109,8 @@ void orderAndAuditJobHistory(SqliteConnection& connection) {
     connection.execute(schema::createJobEventJobOrderIndex);
     connection.execute(schema::createJobEventAuditTable);
     connection.execute(schema::createJobEventAuditEventTimeIndex);
-    for (const LegacyEvent& event : events) insertImportAudit(connection, event);
+    for (const LegacyEvent& event : events)
+        insertImportAudit(connection, event);
     connection.execute(schema::createJobEventRequireOrderingOnInsertTrigger);
     connection.execute(schema::createJobEventRequireOrderingOnUpdateTrigger);
     connection.execute(schema::createJobEventAuditAppendOnlyUpdateTrigger);

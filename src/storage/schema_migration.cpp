@@ -11,11 +11,13 @@ using MigrationStep = void (*)(SqliteConnection&);
 
 // Step N of the schema's history is entry N - 1.
 constexpr std::array<MigrationStep, currentSchemaVersion> migrationSteps = {
-    migration::createApplicationMetadata, migration::createLocalAccounts, migration::createCustomersAndJobs,
-    migration::addSavedAddresses,         migration::addJobBillingAddress, migration::saveBillingAddresses,
-    migration::createAppointments,        migration::addJobHistory,        migration::createBillingLedger,
-    migration::makeJobStatusNumeric,      migration::orderAndAuditJobHistory,
-    migration::ensureAppointmentDisposition, migration::addBillingDocuments,
+    migration::createApplicationMetadata, migration::createLocalAccounts,
+    migration::createCustomersAndJobs,    migration::addSavedAddresses,
+    migration::addJobBillingAddress,      migration::saveBillingAddresses,
+    migration::createAppointments,        migration::addJobHistory,
+    migration::createBillingLedger,       migration::makeJobStatusNumeric,
+    migration::orderAndAuditJobHistory,   migration::ensureAppointmentDisposition,
+    migration::addBillingDocuments,
 };
 
 static_assert(currentSchemaVersion == 13, "the version statement below names the current version");
@@ -25,7 +27,8 @@ constexpr std::string_view storeCurrentVersion = "PRAGMA user_version = 13;";
 
 void migrateSchema(SqliteConnection& connection) {
     const int storedVersion = connection.userVersion();
-    if (storedVersion >= currentSchemaVersion) return;
+    if (storedVersion >= currentSchemaVersion)
+        return;
     connection.execute("BEGIN IMMEDIATE;");
     try {
         // The stored version stays put until the end, so every step above it runs.

@@ -67,7 +67,8 @@ CREATE TABLE customer_service_address (
 );)sql";
 
 const std::string_view createCustomerOneDefaultServiceAddressIndex =
-    "CREATE UNIQUE INDEX customer_one_default_service_address ON customer_service_address (customer_id) "
+    "CREATE UNIQUE INDEX customer_one_default_service_address ON customer_service_address "
+    "(customer_id) "
     "WHERE is_default = 1;";
 
 const std::string_view createJobCustomerIndex = "CREATE INDEX job_customer ON job (customer_id);";
@@ -84,7 +85,8 @@ const std::string_view addAppointmentDispositionColumn =
     "CHECK (disposition IN ('scheduled', 'rescheduled', 'closed', 'canceled'));";
 const std::string_view createAppointmentDatePeriodIndex =
     "CREATE INDEX appointment_date_period ON appointment (scheduled_date, period, active);";
-const std::string_view createAppointmentJobIndex = "CREATE INDEX appointment_job ON appointment (job_id);";
+const std::string_view createAppointmentJobIndex =
+    "CREATE INDEX appointment_job ON appointment (job_id);";
 
 const std::string_view createJobEventJobOrderIndex =
     "CREATE INDEX job_event_job_order ON job_event (job_id, order_time_ms DESC, event_id DESC);";
@@ -103,22 +105,24 @@ CREATE TABLE job_event_audit (
 );)sql";
 
 const std::string_view createJobEventAuditEventTimeIndex =
-    "CREATE INDEX job_event_audit_event_time ON job_event_audit (event_id, action_time_ms, audit_id);";
+    "CREATE INDEX job_event_audit_event_time ON job_event_audit (event_id, action_time_ms, "
+    "audit_id);";
 
 namespace {
 constexpr std::string_view jobEventLacksOrderingOrAuthorship =
-    "WHEN NEW.order_time_ms IS NULL OR NEW.created_by_user_id IS NULL OR NEW.created_by_user_id = '' "
+    "WHEN NEW.order_time_ms IS NULL OR NEW.created_by_user_id IS NULL OR NEW.created_by_user_id = "
+    "'' "
     "OR NEW.updated_by_user_id IS NULL OR NEW.updated_by_user_id = ''";
 }
 
-const std::string createJobEventRequireOrderingOnInsertTrigger =
-    abortingTrigger("CREATE TRIGGER job_event_require_ordering_on_insert BEFORE INSERT ON job_event "
-                        + std::string(jobEventLacksOrderingOrAuthorship),
-                    jobEventOrderingRequiredMessage);
-const std::string createJobEventRequireOrderingOnUpdateTrigger =
-    abortingTrigger("CREATE TRIGGER job_event_require_ordering_on_update BEFORE UPDATE ON job_event "
-                        + std::string(jobEventLacksOrderingOrAuthorship),
-                    jobEventOrderingRequiredMessage);
+const std::string createJobEventRequireOrderingOnInsertTrigger = abortingTrigger(
+    "CREATE TRIGGER job_event_require_ordering_on_insert BEFORE INSERT ON job_event " +
+        std::string(jobEventLacksOrderingOrAuthorship),
+    jobEventOrderingRequiredMessage);
+const std::string createJobEventRequireOrderingOnUpdateTrigger = abortingTrigger(
+    "CREATE TRIGGER job_event_require_ordering_on_update BEFORE UPDATE ON job_event " +
+        std::string(jobEventLacksOrderingOrAuthorship),
+    jobEventOrderingRequiredMessage);
 const std::string createJobEventAuditAppendOnlyUpdateTrigger = abortingTrigger(
     "CREATE TRIGGER job_event_audit_append_only_update BEFORE UPDATE ON job_event_audit",
     jobEventAuditAppendOnlyMessage);
@@ -127,9 +131,11 @@ const std::string createJobEventAuditAppendOnlyDeleteTrigger = abortingTrigger(
     jobEventAuditAppendOnlyMessage);
 
 const std::string_view createBillingEntryJobDateIndex =
-    "CREATE INDEX billing_entry_job_date ON billing_entry (job_id, entry_date DESC, created_at DESC);";
+    "CREATE INDEX billing_entry_job_date ON billing_entry (job_id, entry_date DESC, created_at "
+    "DESC);";
 const std::string_view addBillingEntryTaxableColumn =
-    "ALTER TABLE billing_entry ADD COLUMN taxable INTEGER NOT NULL DEFAULT 0 CHECK (taxable IN (0, 1));";
+    "ALTER TABLE billing_entry ADD COLUMN taxable INTEGER NOT NULL DEFAULT 0 CHECK (taxable IN (0, "
+    "1));";
 
 const std::string_view createInvoiceTable = R"sql(
 CREATE TABLE IF NOT EXISTS invoice (
@@ -165,7 +171,8 @@ CREATE TABLE IF NOT EXISTS invoice (
 const std::string_view createInvoiceJobStateIndex =
     "CREATE INDEX IF NOT EXISTS invoice_job_state ON invoice (job_id, state, created_at DESC);";
 const std::string_view createInvoicePayerStateIndex =
-    "CREATE INDEX IF NOT EXISTS invoice_payer_state ON invoice (payer_key, account, state, issue_date);";
+    "CREATE INDEX IF NOT EXISTS invoice_payer_state ON invoice (payer_key, account, state, "
+    "issue_date);";
 
 const std::string_view createInvoiceLineTable = R"sql(
 CREATE TABLE IF NOT EXISTS invoice_line (
@@ -193,18 +200,21 @@ const std::string createIssuedInvoiceImmutableDeleteTrigger = abortingTrigger(
     "CREATE TRIGGER IF NOT EXISTS issued_invoice_immutable_delete BEFORE DELETE ON invoice "
     "WHEN OLD.state = 'issued'",
     issuedInvoiceImmutableMessage);
-const std::string createIssuedInvoiceLineImmutableInsertTrigger = abortingTrigger(
-    "CREATE TRIGGER IF NOT EXISTS issued_invoice_line_immutable_insert BEFORE INSERT ON invoice_line "
-    "WHEN (SELECT state FROM invoice WHERE invoice_id = NEW.invoice_id) = 'issued'",
-    issuedInvoiceLinesImmutableMessage);
-const std::string createIssuedInvoiceLineImmutableUpdateTrigger = abortingTrigger(
-    "CREATE TRIGGER IF NOT EXISTS issued_invoice_line_immutable_update BEFORE UPDATE ON invoice_line "
-    "WHEN (SELECT state FROM invoice WHERE invoice_id = OLD.invoice_id) = 'issued'",
-    issuedInvoiceLinesImmutableMessage);
-const std::string createIssuedInvoiceLineImmutableDeleteTrigger = abortingTrigger(
-    "CREATE TRIGGER IF NOT EXISTS issued_invoice_line_immutable_delete BEFORE DELETE ON invoice_line "
-    "WHEN (SELECT state FROM invoice WHERE invoice_id = OLD.invoice_id) = 'issued'",
-    issuedInvoiceLinesImmutableMessage);
+const std::string createIssuedInvoiceLineImmutableInsertTrigger =
+    abortingTrigger("CREATE TRIGGER IF NOT EXISTS issued_invoice_line_immutable_insert BEFORE "
+                    "INSERT ON invoice_line "
+                    "WHEN (SELECT state FROM invoice WHERE invoice_id = NEW.invoice_id) = 'issued'",
+                    issuedInvoiceLinesImmutableMessage);
+const std::string createIssuedInvoiceLineImmutableUpdateTrigger =
+    abortingTrigger("CREATE TRIGGER IF NOT EXISTS issued_invoice_line_immutable_update BEFORE "
+                    "UPDATE ON invoice_line "
+                    "WHEN (SELECT state FROM invoice WHERE invoice_id = OLD.invoice_id) = 'issued'",
+                    issuedInvoiceLinesImmutableMessage);
+const std::string createIssuedInvoiceLineImmutableDeleteTrigger =
+    abortingTrigger("CREATE TRIGGER IF NOT EXISTS issued_invoice_line_immutable_delete BEFORE "
+                    "DELETE ON invoice_line "
+                    "WHEN (SELECT state FROM invoice WHERE invoice_id = OLD.invoice_id) = 'issued'",
+                    issuedInvoiceLinesImmutableMessage);
 
 const std::string_view createAccountPaymentTable = R"sql(
 CREATE TABLE IF NOT EXISTS account_payment (
@@ -238,7 +248,8 @@ CREATE TABLE IF NOT EXISTS payment_allocation (
 );)sql";
 
 const std::string_view createPaymentAllocationInvoiceIndex =
-    "CREATE INDEX IF NOT EXISTS payment_allocation_invoice ON payment_allocation (invoice_id, payment_id);";
+    "CREATE INDEX IF NOT EXISTS payment_allocation_invoice ON payment_allocation (invoice_id, "
+    "payment_id);";
 
 const std::string_view createAccountingAuditTable = R"sql(
 CREATE TABLE IF NOT EXISTS accounting_audit (
@@ -259,11 +270,13 @@ const std::string_view createAccountingAuditRecordTimeIndex =
     "CREATE INDEX IF NOT EXISTS accounting_audit_record_time ON accounting_audit "
     "(record_type, record_id, action_time_ms, audit_id);";
 
-const std::string createAccountingAuditAppendOnlyUpdateTrigger = abortingTrigger(
-    "CREATE TRIGGER IF NOT EXISTS accounting_audit_append_only_update BEFORE UPDATE ON accounting_audit",
-    accountingAuditAppendOnlyMessage);
-const std::string createAccountingAuditAppendOnlyDeleteTrigger = abortingTrigger(
-    "CREATE TRIGGER IF NOT EXISTS accounting_audit_append_only_delete BEFORE DELETE ON accounting_audit",
-    accountingAuditAppendOnlyMessage);
+const std::string createAccountingAuditAppendOnlyUpdateTrigger =
+    abortingTrigger("CREATE TRIGGER IF NOT EXISTS accounting_audit_append_only_update BEFORE "
+                    "UPDATE ON accounting_audit",
+                    accountingAuditAppendOnlyMessage);
+const std::string createAccountingAuditAppendOnlyDeleteTrigger =
+    abortingTrigger("CREATE TRIGGER IF NOT EXISTS accounting_audit_append_only_delete BEFORE "
+                    "DELETE ON accounting_audit",
+                    accountingAuditAppendOnlyMessage);
 
 } // namespace tolvane::schema

@@ -10,11 +10,14 @@
 namespace tolvane::schema {
 
 // Abort messages of the triggers; they reach callers inside the engine's error.
-inline constexpr std::string_view jobEventOrderingRequiredMessage = "job event ordering and authorship required";
+inline constexpr std::string_view jobEventOrderingRequiredMessage =
+    "job event ordering and authorship required";
 inline constexpr std::string_view jobEventAuditAppendOnlyMessage = "job event audit is append-only";
 inline constexpr std::string_view issuedInvoiceImmutableMessage = "issued invoice is immutable";
-inline constexpr std::string_view issuedInvoiceLinesImmutableMessage = "issued invoice lines are immutable";
-inline constexpr std::string_view accountingAuditAppendOnlyMessage = "accounting audit is append-only";
+inline constexpr std::string_view issuedInvoiceLinesImmutableMessage =
+    "issued invoice lines are immutable";
+inline constexpr std::string_view accountingAuditAppendOnlyMessage =
+    "accounting audit is append-only";
 
 // Settings and accounts.
 extern const std::string_view createApplicationMetadataTable;
