@@ -27,7 +27,7 @@ std::optional<QString> localSignInMessage(LocalSignInStatus status);
 struct LocalSignInResult {
     LocalSignInStatus status = LocalSignInStatus::invalidCredentials;
     // The signed-in account as saved, only for an admitted sign-in.
-    std::optional<LocalIdentity> identity;
+    std::optional<LocalIdentity> identity = std::nullopt;
 
     bool isAllowed() const;
 };
