@@ -208,7 +208,9 @@ const std::string createIssuedInvoiceLineImmutableInsertTrigger =
 const std::string createIssuedInvoiceLineImmutableUpdateTrigger =
     abortingTrigger("CREATE TRIGGER IF NOT EXISTS issued_invoice_line_immutable_update BEFORE "
                     "UPDATE ON invoice_line "
-                    "WHEN (SELECT state FROM invoice WHERE invoice_id = OLD.invoice_id) = 'issued'",
+                    "WHEN (SELECT state FROM invoice WHERE invoice_id = OLD.invoice_id) = 'issued' "
+                    // Moving a line into an issued invoice would change that invoice too.
+                    "OR (SELECT state FROM invoice WHERE invoice_id = NEW.invoice_id) = 'issued'",
                     issuedInvoiceLinesImmutableMessage);
 const std::string createIssuedInvoiceLineImmutableDeleteTrigger =
     abortingTrigger("CREATE TRIGGER IF NOT EXISTS issued_invoice_line_immutable_delete BEFORE "
