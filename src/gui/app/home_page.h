@@ -1,0 +1,52 @@
+#pragma once
+
+#include "gui/identity/password_change_form.h"
+#include "gui/widgets/status_card.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QBoxLayout;
+class QLabel;
+
+namespace tolvane {
+
+class CardFrame;
+class SummaryCard;
+struct LocalIdentity;
+
+// The Home section: a greeting, an optional status card and the account
+// summary; or, in their place, a password change form on a card.
+class HomePage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HomePage(QWidget* parent = nullptr);
+
+    void setIdentity(const LocalIdentity& identity);
+    // No text hides the status card.
+    void setStatus(const std::optional<QString>& text, StatusKind kind);
+    void showPasswordForm(const QString& heading, PasswordChangeForm::SubmitOperation submit);
+    void hidePasswordForm();
+    bool isPasswordFormShown() const { return m_passwordForm != nullptr; }
+
+signals:
+    void passwordFormCancelled();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* m_overview;
+    QLabel* m_welcome;
+    StatusCard* m_status;
+    QBoxLayout* m_summaries;
+    SummaryCard* m_accountCard;
+    QWidget* m_passwordArea;
+    CardFrame* m_passwordCard;
+    QLabel* m_passwordHeading;
+    PasswordChangeForm* m_passwordForm = nullptr;
+};
+
+} // namespace tolvane

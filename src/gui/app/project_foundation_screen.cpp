@@ -1,0 +1,228 @@
+#include "gui/app/project_foundation_screen.h"
+
+#include "gui/app/home_page.h"
+#include "gui/app/section_placeholder.h"
+#include "gui/app/workspace_texts.h"
+#include "gui/database_executor.h"
+#include "gui/identity/identity_screen_texts.h"
+#include "gui/widgets/material_icons.h"
+#include "gui/widgets/navigation_rail.h"
+#include "gui/widgets/text_style.h"
+#include "gui/widgets/theme_colors.h"
+#include "gui/widgets/title_bar.h"
+#include "identity/identity_messages.h"
+#include "identity/local_sign_in_service.h"
+#include "platform/errors.h"
+#include "storage/acting_user.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPromise>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace tolvane {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct SectionDefinition {
+    const char16_t* text;
+    const char16_t* railObjectName;
+    const char16_t* pageObjectName;
+    char32_t filledGlyph;
+    char32_t outlinedGlyph;
+};
+
+// In rail order; Users last, present only for those who manage users.
+constexpr std::array<SectionDefinition, 5> sections{{
+    {homeSectionText, u"railHome", u"homePage", glyph::home, 0},
+    {jobsSectionText, u"railJobs", u"jobsSection", glyph::repairKit, 0},
+    {calendarSectionText, u"railCalendar", u"calendarSection", glyph::calendar, 0},
+    {reportsSectionText, u"railReports", u"reportsSection", glyph::chart, glyph::chartOutlined},
+    {usersSectionText, u"railUsers", u"usersSection", glyph::people, glyph::peopleOutlined},
+}};
+
+constexpr int shortcutSections = 4;
+
+QFuture<void> failedFuture(const QString& sentence) {
+    QPromise<void> promise;
+    promise.start();
+    promise.setException(std::make_exception_ptr(StateError(sentence)));
+    promise.finish();
+    return promise.future();
+}
+
+bool containsFailureWording(const QString& message) {
+    return message.contains(u"not "_s) || message.contains(u"could not"_s);
+}
+
+} // namespace
+
+ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, WorkspaceServices services,
+                                                 std::optional<QString> signInMessage, QWidget* parent)
+    : QWidget(parent), m_services(services), m_identity(std::move(identity)), m_signInMessage(std::move(signInMessage)) {
+    setObjectName(u"projectFoundationScreen"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    // Queued on the executor, so no repository work of a section can run before it.
+    m_services.executor.run([&seat = m_services.actingUserSeat, userId = m_identity.userId] {
+        seat.setActingUser(userId);
+    });
+
+    m_titleBar = new TitleBar(QString(), this);
+    m_displayName = styledLabel(QString(), TextStyle::body, u"displayNameLabel"_s, m_titleBar);
+    m_accountMenuButton = new QToolButton(m_titleBar);
+    m_accountMenuButton->setObjectName(u"accountMenuButton"_s);
+    m_accountMenuButton->setToolTip(QString::fromUtf16(accountMenuTooltip));
+    m_accountMenuButton->setAccessibleName(QString::fromUtf16(accountMenuTooltip));
+    m_accountMenuButton->setIcon(materialIcon(glyph::accountCircle, theme::onSurfaceVariant()));
+    m_accountMenuButton->setIconSize(QSize(28, 28));
+    m_accountMenuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_accountMenuButton);
+    menu->setObjectName(u"accountMenu"_s);
+    QAction* passwordAction = menu->addAction(QString::fromUtf16(changePasswordText));
+    passwordAction->setObjectName(u"changePasswordAction"_s);
+    passwordAction->setData(QString::fromUtf16(passwordMenuValue));
+    menu->addSeparator();
+    QAction* signOutAction = menu->addAction(QString::fromUtf16(signOutText));
+    signOutAction->setObjectName(u"signOutAction"_s);
+    signOutAction->setData(QString::fromUtf16(signOutMenuValue));
+    m_accountMenuButton->setMenu(menu);
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { chooseAccountMenuEntry(action->data().toString()); });
+    m_titleBar->addTrailingWidget(m_displayName);
+    m_titleBar->addTrailingWidget(m_accountMenuButton);
+
+    m_rail = new NavigationRail(this);
+    auto* signOutButton = new RailButton(u"railSignOutButton"_s, QString::fromUtf16(signOutText),
+                                         materialIcon(glyph::logout, theme::onSurfaceVariant()));
+    m_rail->addBottomButton(signOutButton);
+    connect(signOutButton, &RailButton::clicked, this, &ProjectFoundationScreen::signOutRequested);
+    connect(m_rail, &NavigationRail::destinationSelected, this, &ProjectFoundationScreen::selectSection);
+
+    m_sections = new QStackedWidget(this);
+    m_sections->setObjectName(u"sectionStack"_s);
+    m_home = new HomePage(m_sections);
+    m_sections->addWidget(m_home);
+    for (std::size_t index = jobs; index < sections.size(); ++index) {
+        m_sections->addWidget(new SectionPlaceholder(QString::fromUtf16(sections[index].pageObjectName),
+                                                     QString::fromUtf16(sections[index].text), m_sections));
+    }
+    connect(m_home, &HomePage::passwordFormCancelled, this, &ProjectFoundationScreen::hidePasswordForm);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_rail);
+    body->addWidget(m_sections, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    layout->addLayout(body, 1);
+
+    for (int index = 0; index < shortcutSections; ++index) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + index)), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, index] { selectSection(index); });
+    }
+
+    buildDestinations();
+    refreshHome();
+}
+
+ProjectFoundationScreen::~ProjectFoundationScreen() {
+    m_services.executor.run([&seat = m_services.actingUserSeat] { seat.clearActingUser(); });
+}
+
+bool ProjectFoundationScreen::canManageUsers() const {
+    return m_identity.role == systemAdministratorRole || m_identity.role == developerRole;
+}
+
+void ProjectFoundationScreen::buildDestinations() {
+    std::vector<RailDestination> destinations;
+    const std::size_t count = canManageUsers() ? sections.size() : sections.size() - 1;
+    for (std::size_t index = 0; index < count; ++index) {
+        const SectionDefinition& section = sections[index];
+        destinations.push_back({QString::fromUtf16(section.railObjectName), QString::fromUtf16(section.text),
+                                section.filledGlyph, section.outlinedGlyph});
+    }
+    m_rail->setDestinations(destinations);
+    if (m_selected >= m_rail->count()) m_selected = home;
+    showSelectedSection();
+}
+
+void ProjectFoundationScreen::selectSection(int index) {
+    if (index < 0 || index >= m_rail->count()) return;
+    m_selected = index;
+    showSelectedSection();
+}
+
+void ProjectFoundationScreen::showSelectedSection() {
+    const int shown = m_selected == users && !canManageUsers() ? home : m_selected;
+    m_rail->setSelectedIndex(shown);
+    m_sections->setCurrentIndex(shown);
+    m_titleBar->setTitle(QString::fromUtf16(workspaceTitlePrefix) +
+                         QString::fromUtf16(sections[static_cast<std::size_t>(shown)].text));
+}
+
+void ProjectFoundationScreen::chooseAccountMenuEntry(const QString& value) {
+    if (value == passwordMenuValue) {
+        selectSection(home);
+        showPasswordForm();
+    } else if (value == signOutMenuValue) {
+        emit signOutRequested();
+    }
+}
+
+void ProjectFoundationScreen::showPasswordForm() {
+    if (m_identity.isStandalone()) {
+        m_home->showPasswordForm(QString::fromUtf16(changeLocalPasswordHeading),
+                                 [this](const QString& current, const QString& newPassword) {
+                                     return changeLocalPassword(current, newPassword);
+                                 });
+    } else {
+        // No server password operation exists in this release.
+        m_home->showPasswordForm(QString::fromUtf16(changeServerPasswordHeading), [](const QString&, const QString&) {
+            return failedFuture(QString::fromUtf16(standalonePasswordsOnlySentence));
+        });
+    }
+}
+
+void ProjectFoundationScreen::hidePasswordForm() {
+    m_home->hidePasswordForm();
+    setFocus();
+}
+
+QFuture<void> ProjectFoundationScreen::changeLocalPassword(const QString& currentPassword,
+                                                           const QString& newPassword) {
+    return m_services.executor
+        .run([&service = m_services.signInService, currentPassword, identity = m_identity, newPassword] {
+            return service.changeStandalonePassword(currentPassword, identity, newPassword);
+        })
+        .then(this, [this](LocalIdentity updated) {
+            m_identity = std::move(updated);
+            m_workspaceMessage = QString::fromUtf16(localPasswordChangedMessage);
+            hidePasswordForm();
+            buildDestinations();
+            refreshHome();
+        });
+}
+
+void ProjectFoundationScreen::refreshHome() {
+    m_displayName->setText(m_identity.displayName);
+    m_home->setIdentity(m_identity);
+    if (m_workspaceMessage) {
+        m_home->setStatus(m_workspaceMessage,
+                          containsFailureWording(*m_workspaceMessage) ? StatusKind::error : StatusKind::information);
+    } else {
+        m_home->setStatus(m_signInMessage, StatusKind::information);
+    }
+}
+
+} // namespace tolvane

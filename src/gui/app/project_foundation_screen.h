@@ -1,0 +1,66 @@
+#pragma once
+
+#include "gui/app/workspace_services.h"
+#include "identity/local_identity.h"
+
+#include <QFuture>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace tolvane {
+
+class HomePage;
+class NavigationRail;
+class TitleBar;
+
+// The workspace after a sign-in: title bar with the account menu, the
+// navigation rail and the selected section. While it exists its identity is
+// the acting user of the repositories.
+class ProjectFoundationScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Section { home = 0, jobs = 1, calendar = 2, reports = 3, users = 4 };
+
+    ProjectFoundationScreen(LocalIdentity identity, WorkspaceServices services, std::optional<QString> signInMessage,
+                            QWidget* parent = nullptr);
+    ~ProjectFoundationScreen() override;
+
+    const LocalIdentity& currentIdentity() const { return m_identity; }
+    int selectedSection() const { return m_selected; }
+    // Ignored when the index is not one of the current destinations.
+    void selectSection(int index);
+
+signals:
+    void signOutRequested();
+
+private:
+    bool canManageUsers() const;
+    void buildDestinations();
+    void showSelectedSection();
+    void chooseAccountMenuEntry(const QString& value);
+    void showPasswordForm();
+    void hidePasswordForm();
+    void refreshHome();
+    QFuture<void> changeLocalPassword(const QString& currentPassword, const QString& newPassword);
+
+    WorkspaceServices m_services;
+    LocalIdentity m_identity;
+    std::optional<QString> m_signInMessage;
+    std::optional<QString> m_workspaceMessage;
+    int m_selected = home;
+
+    TitleBar* m_titleBar;
+    QLabel* m_displayName;
+    QToolButton* m_accountMenuButton;
+    NavigationRail* m_rail;
+    QStackedWidget* m_sections;
+    HomePage* m_home;
+};
+
+} // namespace tolvane

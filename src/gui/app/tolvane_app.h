@@ -1,0 +1,26 @@
+#pragma once
+
+#include "gui/app/workspace_services.h"
+
+#include <QWidget>
+
+namespace tolvane {
+
+class LocalAccountBootstrap;
+
+// The program's main window: account bootstrap, then setup or sign-in, then
+// the workspace. The look is applied application-wide beforehand
+// (applyApplicationTheme).
+class TolvaneApp : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TolvaneApp(WorkspaceServices services, QWidget* parent = nullptr);
+
+    LocalAccountBootstrap* bootstrap() const { return m_bootstrap; }
+
+private:
+    LocalAccountBootstrap* m_bootstrap;
+};
+
+} // namespace tolvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace tolvane {
+
+class DatabaseExecutor;
+class LocalSignInService;
+class OutlinedTextField;
+class PasswordTextField;
+
+// Creates the first administrator of a new installation.
+class InitialAccountSetupScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    InitialAccountSetupScreen(LocalSignInService& service, DatabaseExecutor& executor, QWidget* parent = nullptr);
+
+signals:
+    void accountCreated();
+
+private:
+    void create();
+    void setBusy(bool busy);
+    void showMessage(const QString& message);
+
+    LocalSignInService& m_service;
+    DatabaseExecutor& m_executor;
+    OutlinedTextField* m_loginName;
+    OutlinedTextField* m_displayName;
+    PasswordTextField* m_password;
+    QPushButton* m_createButton;
+    QLabel* m_message;
+    bool m_busy = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,99 @@
+#include "gui/identity/local_account_bootstrap.h"
+
+#include "gui/database_executor.h"
+#include "gui/identity/identity_screen_texts.h"
+#include "gui/identity/initial_account_setup_screen.h"
+#include "gui/identity/local_sign_in_gate.h"
+#include "gui/widgets/buttons.h"
+#include "gui/widgets/material_icons.h"
+#include "gui/widgets/progress_ring.h"
+#include "gui/widgets/text_style.h"
+#include "gui/widgets/theme_colors.h"
+#include "identity/local_sign_in_service.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget* progressPage() {
+    auto* page = new QWidget;
+    page->setObjectName(u"accountCheckProgress"_s);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new ProgressRing(page), 0, Qt::AlignCenter);
+    return page;
+}
+
+QWidget* unavailablePage(QPushButton* tryAgain) {
+    auto* page = new QWidget;
+    page->setObjectName(u"storageUnavailablePage"_s);
+    auto* icon = new QLabel(page);
+    icon->setPixmap(materialIcon(glyph::lock, theme::onSurfaceVariant()).pixmap(QSize(48, 48)));
+    auto* text = styledLabel(QString::fromUtf16(storageUnavailableMessage), TextStyle::title, u"messageLabel"_s, page);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(text);
+    layout->addWidget(tryAgain, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+LocalAccountBootstrap::LocalAccountBootstrap(WorkspaceServices services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_stack(new QStackedLayout(this)) {
+    setObjectName(u"localAccountBootstrap"_s);
+    auto* tryAgain = makeButton(QString::fromUtf16(tryAgainText), u"tryAgainButton"_s, ButtonKind::outlined);
+    tryAgain->setIcon(materialIcon(glyph::refresh, theme::primary()));
+    connect(tryAgain, &QPushButton::clicked, this, &LocalAccountBootstrap::checkAccounts);
+    m_progressPage = progressPage();
+    m_unavailablePage = unavailablePage(tryAgain);
+    m_stack->addWidget(m_progressPage);
+    m_stack->addWidget(m_unavailablePage);
+    checkAccounts();
+}
+
+void LocalAccountBootstrap::checkAccounts() {
+    showPage(m_progressPage);
+    m_services.executor.run([&service = m_services.signInService] { return service.hasAccounts(); })
+        .then(this, [this](bool hasAccounts) { hasAccounts ? showGate() : showSetup(); })
+        .onFailed(this, [this] { showPage(m_unavailablePage); });
+}
+
+void LocalAccountBootstrap::showSetup() {
+    auto* setup = new InitialAccountSetupScreen(m_services.signInService, m_services.executor, this);
+    connect(setup, &InitialAccountSetupScreen::accountCreated, this, &LocalAccountBootstrap::showGate);
+    m_setup = setup;
+    m_stack->addWidget(setup);
+    showPage(setup);
+}
+
+void LocalAccountBootstrap::showGate() {
+    if (!m_gate) {
+        m_gate = new LocalSignInGate(m_services, this);
+        m_stack->addWidget(m_gate);
+    }
+    showPage(m_gate);
+    if (m_setup) {
+        // Called from the setup screen's own continuation.
+        m_setup->deleteLater();
+        m_setup = nullptr;
+    }
+}
+
+void LocalAccountBootstrap::showPage(QWidget* page) {
+    m_stack->setCurrentWidget(page);
+    page->setFocus();
+}
+
+} // namespace tolvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "gui/app/workspace_services.h"
+
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace tolvane {
+
+class LocalSignInGate;
+
+// The first page: asks whether any account exists, then shows the first
+// administrator's setup or the sign-in gate; if account storage cannot be
+// read, a notice with a way to try again.
+class LocalAccountBootstrap : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LocalAccountBootstrap(WorkspaceServices services, QWidget* parent = nullptr);
+
+    // The gate once it is shown, else none.
+    LocalSignInGate* gate() const { return m_gate; }
+
+private:
+    void checkAccounts();
+    void showSetup();
+    void showGate();
+    void showPage(QWidget* page);
+
+    WorkspaceServices m_services;
+    QStackedLayout* m_stack;
+    QWidget* m_progressPage;
+    QWidget* m_unavailablePage;
+    QWidget* m_setup = nullptr;
+    LocalSignInGate* m_gate = nullptr;
+};
+
+} // namespace tolvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFrame>
+
+namespace tolvane {
+
+// A flat card: a white rounded surface with a hairline border and no shadow.
+// Its fill and border can be tinted, as status cards do.
+class CardFrame : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit CardFrame(QWidget* parent = nullptr);
+
+    void setColors(const QColor& fill, const QColor& border);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+    QColor m_border;
+};
+
+} // namespace tolvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+namespace tolvane {
+
+// Code points of the Material Icons font used by the screens.
+namespace glyph {
+inline constexpr char32_t home = 0xE88A;
+inline constexpr char32_t repairKit = 0xF100;
+inline constexpr char32_t calendar = 0xEBCC;
+inline constexpr char32_t chart = 0xE24B;
+inline constexpr char32_t chartOutlined = 0xE26A;
+inline constexpr char32_t people = 0xE7FB;
+inline constexpr char32_t peopleOutlined = 0xE7FC;
+inline constexpr char32_t person = 0xE7FD;
+inline constexpr char32_t storage = 0xE1DB;
+inline constexpr char32_t lock = 0xE897;
+inline constexpr char32_t refresh = 0xE5D5;
+inline constexpr char32_t logout = 0xE9BA;
+inline constexpr char32_t visibility = 0xE8F4;
+inline constexpr char32_t visibilityOff = 0xE8F5;
+inline constexpr char32_t error = 0xE000;
+inline constexpr char32_t info = 0xE88E;
+inline constexpr char32_t accountCircle = 0xE853;
+} // namespace glyph
+
+inline constexpr auto materialIconFontFileName = u"MaterialIcons-Regular.ttf";
+
+// Makes the icon font available: the copy beside the executable first, then
+// the system font folders, then a font the system already provides. Returns
+// whether it is.
+bool loadMaterialIconFont();
+
+// The loaded icon font's family; empty when no icon font could be loaded.
+QString materialIconFamily();
+
+// A glyph as an icon of any size. Without a colour it takes the text colour
+// of the widget's palette. Where the font is missing the icon stays empty, so
+// no placeholder boxes appear.
+QIcon materialIcon(char32_t code, QColor color = {});
+
+// An icon that is drawn outlined when off and filled when on (checked). Glyphs
+// without an outlined form in the font are drawn as their contour.
+QIcon toggleIcon(char32_t filled, char32_t outlined, QColor offColor, QColor onColor);
+
+} // namespace tolvane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace tolvane {
+
+// A white single-line input with a thin outline and its label floated into a
+// notch of the outline's top edge. The field's own object name names it; the
+// line edit inside is "input".
+class OutlinedTextField : public QWidget {
+    Q_OBJECT
+
+public:
+    OutlinedTextField(const QString& objectName, const QString& label, QWidget* parent = nullptr);
+
+    QLineEdit* input() const { return m_input; }
+    QString label() const { return m_label; }
+    QString text() const { return m_input->text(); }
+    void setText(const QString& text) { m_input->setText(text); }
+    void clear() { m_input->clear(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // Enter was pressed in the input.
+    void submitted();
+
+protected:
+    // For trailing controls such as a visibility toggle.
+    void addTrailingWidget(QWidget* widget);
+
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    qreal notchHeight() const;
+
+    QString m_label;
+    QLineEdit* m_input;
+    QHBoxLayout* m_row;
+};
+
+} // namespace tolvane

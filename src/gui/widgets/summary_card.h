@@ -1,0 +1,24 @@
+#pragma once
+
+#include "gui/widgets/card_frame.h"
+
+class QLabel;
+
+namespace tolvane {
+
+// A card that sums up one fact: an icon, a small label, a main line and a
+// second line ("mainLine", "secondLine").
+class SummaryCard : public CardFrame {
+    Q_OBJECT
+
+public:
+    SummaryCard(const QString& objectName, char32_t icon, const QString& label, QWidget* parent = nullptr);
+
+    void setLines(const QString& mainLine, const QString& secondLine);
+
+private:
+    QLabel* m_mainLine;
+    QLabel* m_secondLine;
+};
+
+} // namespace tolvane
