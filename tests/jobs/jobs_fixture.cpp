@@ -1,0 +1,62 @@
+#include "jobs_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane::test {
+
+JobsFixture::JobsFixture()
+    : repository(database.database(), clock) {
+    repository.setActingUser(QString::fromUtf16(actingUserId));
+}
+
+std::int64_t JobsFixture::count(std::string_view sql, const SqlParams& params) {
+    return database.connection()
+        .queryOne(sql, params, [](const SqlRow& row) { return row.integer("value"); })
+        .value();
+}
+
+Instant instant(const char16_t* text) { return parseInstant(QString::fromUtf16(text)); }
+
+Customer customerRecord(const QString& customerId, const QString& firstName, const QString& lastName, Instant at) {
+    return Customer{customerId, firstName, lastName, u"555-0100"_s, QString(), QString(), std::nullopt, at, at};
+}
+
+Address addressRecord(const QString& addressId, const QString& line1, const QString& city, Instant at) {
+    return Address{addressId, line1, QString(), QString(), city, u"IL"_s, u"62701"_s, at, at};
+}
+
+Job jobRecord(const QString& jobId, const Customer& customer, const QString& jobNumber, const Address& service,
+              Instant at) {
+    Job job;
+    job.job_id = jobId;
+    job.customer_id = customer.customer_id;
+    job.job_number = jobNumber;
+    job.entry_source = u"Manual"_s;
+    job.current_status = 1;
+    job.service_address_id = service.address_id;
+    job.service_address_1 = service.address_line_1;
+    job.service_city = service.city;
+    job.service_state = service.state;
+    job.service_postal_code = service.postal_code;
+    job.billing_address_id = service.address_id;
+    job.billing_address_1 = service.address_line_1;
+    job.billing_city = service.city;
+    job.billing_state = service.state;
+    job.billing_postal_code = service.postal_code;
+    job.created_at = at;
+    job.updated_at = at;
+    return job;
+}
+
+JobBundle newCustomerBundle(const Customer& customer, const Address& address, const Job& job) {
+    Customer withBilling = customer;
+    withBilling.billing_address_id = address.address_id;
+    return JobBundle{
+        .customer = withBilling,
+        .job = job,
+        .billingAddress = address,
+        .serviceAddress = CustomerServiceAddress{customer.customer_id, address, u"Home"_s, true, true},
+    };
+}
+
+} // namespace tolvane::test
