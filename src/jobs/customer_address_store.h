@@ -20,7 +20,8 @@ public:
     std::vector<Customer> searchCustomers(const QString& query);
     std::optional<Address> findBillingAddress(const QString& customerId);
     // The default first, then by label and first address line.
-    std::vector<CustomerServiceAddress> listServiceAddresses(const QString& customerId, bool activeOnly);
+    std::vector<CustomerServiceAddress> listServiceAddresses(const QString& customerId,
+                                                             bool activeOnly);
 
     // Upserts; a stored created_at is never changed. No transaction of their own.
     void saveCustomer(const Customer& customer);

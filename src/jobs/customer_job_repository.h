@@ -22,7 +22,8 @@ public:
 
     virtual std::vector<Customer> searchCustomers(const QString& query) = 0;
     // Every token of the query must match; statusCode, when given, too.
-    virtual std::vector<JobSearchResult> searchJobs(const QString& query, JobAddressSearchScope scope,
+    virtual std::vector<JobSearchResult> searchJobs(const QString& query,
+                                                    JobAddressSearchScope scope,
                                                     std::optional<int> statusCode) = 0;
     virtual std::optional<Job> findJob(const QString& jobId) = 0;
     virtual std::optional<Address> findBillingAddress(const QString& customerId) = 0;
@@ -39,7 +40,8 @@ public:
     virtual void createJobBundle(const JobBundle& bundle) = 0;
     // The customer and job with the history entry recording the status change;
     // needs an acting user.
-    virtual void updateJobWithStatusEvent(const Customer& customer, const Job& job, const JobEvent& event) = 0;
+    virtual void updateJobWithStatusEvent(const Customer& customer, const Job& job,
+                                          const JobEvent& event) = 0;
 };
 
 } // namespace tolvane

@@ -16,7 +16,8 @@ bool isAsciiDigits(QStringView text) {
 } // namespace
 
 bool hasValidJobNumberCheckDigit(QStringView text) {
-    if (text.size() < 2 || !isAsciiDigits(text)) return false;
+    if (text.size() < 2 || !isAsciiDigits(text))
+        return false;
     int sum = 0;
     bool doubled = false;
     for (auto digit = text.rbegin(); digit != text.rend(); ++digit) {
@@ -28,22 +29,26 @@ bool hasValidJobNumberCheckDigit(QStringView text) {
 }
 
 QString jobNumberWithCheckDigit(std::int64_t sequence) {
-    if (sequence < 0) throw InvalidArgument(u"sequence"_s, QString::number(sequence));
+    if (sequence < 0)
+        throw InvalidArgument(u"sequence"_s, QString::number(sequence));
     const QString digits = QString::number(sequence);
     for (char16_t checkDigit = u'0'; checkDigit <= u'9'; ++checkDigit) {
         const QString candidate = digits + QChar(checkDigit);
-        if (hasValidJobNumberCheckDigit(candidate)) return candidate;
+        if (hasValidJobNumberCheckDigit(candidate))
+            return candidate;
     }
     throw StateError(QString::fromUtf16(checkDigitUnavailableSentence));
 }
 
 std::optional<std::int64_t> jobNumberSequence(QStringView text) {
-    if (!isAsciiDigits(text)) return std::nullopt;
+    if (!isAsciiDigits(text))
+        return std::nullopt;
     const QStringView sequenceDigits =
         text.size() >= 7 && hasValidJobNumberCheckDigit(text) ? text.first(text.size() - 1) : text;
     bool fits = false;
     const qlonglong value = sequenceDigits.toLongLong(&fits);
-    if (!fits) return std::nullopt;
+    if (!fits)
+        return std::nullopt;
     return value;
 }
 

@@ -8,7 +8,8 @@
 
 namespace tolvane {
 
-inline constexpr auto checkDigitUnavailableSentence = u"Unable to calculate a job-number check digit.";
+inline constexpr auto checkDigitUnavailableSentence =
+    u"Unable to calculate a job-number check digit.";
 
 // Job numbers are the decimal sequence followed by a Luhn check digit; the
 // first one handed out is 1000017.

@@ -3,7 +3,9 @@
 namespace tolvane {
 namespace {
 
-Instant instantColumn(const SqlRow& row, std::string_view column) { return parseInstant(row.text(column)); }
+Instant instantColumn(const SqlRow& row, std::string_view column) {
+    return parseInstant(row.text(column));
+}
 
 } // namespace
 

@@ -16,13 +16,12 @@ struct CustomerColumns {
         billing_address_id, created_at, updated_at;
 };
 
-inline constexpr CustomerColumns customerColumns{"customer_id", "first_name", "last_name",
-                                                 "primary_phone", "secondary_phone", "email",
-                                                 "billing_address_id", "created_at", "updated_at"};
-inline constexpr CustomerColumns joinedCustomerColumns{"c_customer_id", "c_first_name", "c_last_name",
-                                                       "c_primary_phone", "c_secondary_phone", "c_email",
-                                                       "c_billing_address_id", "c_created_at",
-                                                       "c_updated_at"};
+inline constexpr CustomerColumns customerColumns{
+    "customer_id", "first_name",         "last_name",  "primary_phone", "secondary_phone",
+    "email",       "billing_address_id", "created_at", "updated_at"};
+inline constexpr CustomerColumns joinedCustomerColumns{
+    "c_customer_id", "c_first_name",         "c_last_name",  "c_primary_phone", "c_secondary_phone",
+    "c_email",       "c_billing_address_id", "c_created_at", "c_updated_at"};
 
 // Row readers. A null in a required column, a wrong type or a timestamp that
 // does not parse throws, failing the whole read.

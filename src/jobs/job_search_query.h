@@ -19,6 +19,7 @@ struct JobSearchQuery {
 // Every whitespace-separated token of the query must match the exact job
 // number, or any searched column in the scope's address copy; the status code,
 // when given, must match too.
-JobSearchQuery jobSearchQuery(const QString& query, JobAddressSearchScope scope, std::optional<int> statusCode);
+JobSearchQuery jobSearchQuery(const QString& query, JobAddressSearchScope scope,
+                              std::optional<int> statusCode);
 
 } // namespace tolvane

@@ -1,4 +1,5 @@
 #include "jobs/job_store.h"
+#include "jobs/customer_job_sql.h"
 #include "jobs/job_number.h"
 #include "jobs/job_record_rows.h"
 #include "jobs/job_search_query.h"
@@ -16,69 +17,69 @@ std::vector<JobSearchResult> JobStore::searchJobs(const QString& query, JobAddre
 }
 
 std::optional<Job> JobStore::findJob(const QString& jobId) {
-    return m_context.connection().queryOne("SELECT * FROM job WHERE job_id = ? LIMIT 1;", {jobId}, jobFromRow);
+    return m_context.connection().queryOne(customer_job_sql::findJob, {jobId}, jobFromRow);
 }
 
 QString JobStore::nextJobNumber() {
     std::int64_t highest = jobNumberSequenceFloor;
     m_context.connection().forEachRow(
-        "SELECT job_number FROM job WHERE job_number NOT GLOB '*[^0-9]*';", {}, [&](const SqlRow& row) {
+        customer_job_sql::numericJobNumbers, {}, [&](const SqlRow& row) {
             const auto sequence = jobNumberSequence(row.text("job_number"));
             // A sequence without a successor cannot be continued; numbering
             // goes on from the others.
-            if (sequence && *sequence > highest && *sequence < std::numeric_limits<std::int64_t>::max())
+            if (sequence && *sequence > highest &&
+                *sequence < std::numeric_limits<std::int64_t>::max())
                 highest = *sequence;
         });
     return jobNumberWithCheckDigit(highest + 1);
 }
 
 void JobStore::saveJob(const Job& job) {
-    m_context.connection().execute(
-        "INSERT INTO job (job_id, customer_id, job_number, original_job_number, entry_source, current_status,"
-        " service_address_1, service_address_2, service_address_3, service_city, service_state,"
-        " service_postal_code, billing_address_id, billing_address_1, billing_address_2, billing_address_3,"
-        " billing_city, billing_state, billing_postal_code, contract_source, contract_id,"
-        " contract_authorization, contract_limit_cents, contract_deductible_cents, contract_deductible_type,"
-        " contract_charge_type, contract_notes, appliance_type, appliance_brand, appliance_model,"
-        " appliance_serial_number, reported_problem, notes, created_at, updated_at, service_address_id)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-        " ?, ?, ?, ?, ?)"
-        " ON CONFLICT(job_id) DO UPDATE SET customer_id = excluded.customer_id,"
-        " job_number = excluded.job_number, original_job_number = excluded.original_job_number,"
-        " entry_source = excluded.entry_source, current_status = excluded.current_status,"
-        " service_address_1 = excluded.service_address_1, service_address_2 = excluded.service_address_2,"
-        " service_address_3 = excluded.service_address_3, service_city = excluded.service_city,"
-        " service_state = excluded.service_state, service_postal_code = excluded.service_postal_code,"
-        " billing_address_id = excluded.billing_address_id, billing_address_1 = excluded.billing_address_1,"
-        " billing_address_2 = excluded.billing_address_2, billing_address_3 = excluded.billing_address_3,"
-        " billing_city = excluded.billing_city, billing_state = excluded.billing_state,"
-        " billing_postal_code = excluded.billing_postal_code, contract_source = excluded.contract_source,"
-        " contract_id = excluded.contract_id, contract_authorization = excluded.contract_authorization,"
-        " contract_limit_cents = excluded.contract_limit_cents,"
-        " contract_deductible_cents = excluded.contract_deductible_cents,"
-        " contract_deductible_type = excluded.contract_deductible_type,"
-        " contract_charge_type = excluded.contract_charge_type, contract_notes = excluded.contract_notes,"
-        " appliance_type = excluded.appliance_type, appliance_brand = excluded.appliance_brand,"
-        " appliance_model = excluded.appliance_model,"
-        " appliance_serial_number = excluded.appliance_serial_number,"
-        " reported_problem = excluded.reported_problem, notes = excluded.notes,"
-        " updated_at = excluded.updated_at, service_address_id = excluded.service_address_id;",
-        {job.job_id, job.customer_id, job.job_number, job.original_job_number, job.entry_source,
-         std::int64_t{job.current_status}, job.service_address_1, job.service_address_2, job.service_address_3,
-         job.service_city, job.service_state, job.service_postal_code, optionalText(job.billing_address_id),
-         job.billing_address_1, job.billing_address_2, job.billing_address_3, job.billing_city,
-         job.billing_state, job.billing_postal_code, job.contract_source, job.contract_id,
-         job.contract_authorization, optionalInteger(job.contract_limit_cents),
-         optionalInteger(job.contract_deductible_cents), job.contract_deductible_type,
-         job.contract_charge_type, job.contract_notes, job.appliance_type, job.appliance_brand,
-         job.appliance_model, job.appliance_serial_number, job.reported_problem, job.notes,
-         instantText(job.created_at), instantText(job.updated_at), job.service_address_id});
+    m_context.connection().execute(customer_job_sql::saveJob,
+                                   {job.job_id,
+                                    job.customer_id,
+                                    job.job_number,
+                                    job.original_job_number,
+                                    job.entry_source,
+                                    std::int64_t{job.current_status},
+                                    job.service_address_1,
+                                    job.service_address_2,
+                                    job.service_address_3,
+                                    job.service_city,
+                                    job.service_state,
+                                    job.service_postal_code,
+                                    optionalText(job.billing_address_id),
+                                    job.billing_address_1,
+                                    job.billing_address_2,
+                                    job.billing_address_3,
+                                    job.billing_city,
+                                    job.billing_state,
+                                    job.billing_postal_code,
+                                    job.contract_source,
+                                    job.contract_id,
+                                    job.contract_authorization,
+                                    optionalInteger(job.contract_limit_cents),
+                                    optionalInteger(job.contract_deductible_cents),
+                                    job.contract_deductible_type,
+                                    job.contract_charge_type,
+                                    job.contract_notes,
+                                    job.appliance_type,
+                                    job.appliance_brand,
+                                    job.appliance_model,
+                                    job.appliance_serial_number,
+                                    job.reported_problem,
+                                    job.notes,
+                                    instantText(job.created_at),
+                                    instantText(job.updated_at),
+                                    job.service_address_id});
 }
 
 void JobStore::saveJobBundle(const JobBundle& bundle) {
     const auto& [customer, job, billingAddress, serviceAddress] = bundle;
-    if (billingAddress) m_customers.saveAddress(*billingAddress);
-    if (customer) m_customers.saveCustomer(*customer);
+    if (billingAddress)
+        m_customers.saveAddress(*billingAddress);
+    if (customer)
+        m_customers.saveCustomer(*customer);
     if (billingAddress && customer) {
         // When the billing address is also the service property it is saved
         // once, under the property's label and default choice.
@@ -87,14 +88,16 @@ void JobStore::saveJobBundle(const JobBundle& bundle) {
         m_customers.saveServiceAddressLink(CustomerServiceAddress{
             .customer_id = customer->customer_id,
             .address = *billingAddress,
-            .label = sameAsService ? serviceAddress->label : QString::fromUtf16(billingAddressLabel),
+            .label =
+                sameAsService ? serviceAddress->label : QString::fromUtf16(billingAddressLabel),
             .is_default = sameAsService && serviceAddress->is_default,
             .active = true,
         });
     }
     if (serviceAddress) {
         m_customers.saveAddress(serviceAddress->address);
-        if (serviceAddress->is_default) m_customers.clearDefaultServiceAddress(serviceAddress->customer_id);
+        if (serviceAddress->is_default)
+            m_customers.clearDefaultServiceAddress(serviceAddress->customer_id);
         m_customers.saveServiceAddressLink(*serviceAddress);
     }
     saveJob(job);

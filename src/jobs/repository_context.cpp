@@ -3,6 +3,8 @@
 
 namespace tolvane {
 
-QString RepositoryContext::originNodeId() { return tolvane::originNodeId(connection()); }
+QString RepositoryContext::originNodeId() {
+    return tolvane::originNodeId(connection());
+}
 
 } // namespace tolvane

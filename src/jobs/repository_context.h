@@ -23,8 +23,7 @@ public:
     SqliteConnection& connection() { return m_source.connection(); }
 
     // One write transaction around body(connection); never nested.
-    template <typename Body>
-    decltype(auto) inTransaction(Body&& body) {
+    template <typename Body> decltype(auto) inTransaction(Body&& body) {
         return runInTransaction(m_source, std::forward<Body>(body));
     }
 

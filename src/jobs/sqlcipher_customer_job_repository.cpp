@@ -2,7 +2,8 @@
 
 namespace tolvane {
 
-SqlCipherCustomerJobRepository::SqlCipherCustomerJobRepository(LocalSqlCipherDatabase& database, Clock& clock)
+SqlCipherCustomerJobRepository::SqlCipherCustomerJobRepository(LocalSqlCipherDatabase& database,
+                                                               Clock& clock)
     : m_context(database, clock)
     , m_customers(m_context)
     , m_jobs(m_context, m_customers)
@@ -12,38 +13,52 @@ std::vector<Customer> SqlCipherCustomerJobRepository::searchCustomers(const QStr
     return m_customers.searchCustomers(query);
 }
 
-std::vector<JobSearchResult> SqlCipherCustomerJobRepository::searchJobs(const QString& query,
-                                                                        JobAddressSearchScope scope,
-                                                                        std::optional<int> statusCode) {
+std::vector<JobSearchResult>
+SqlCipherCustomerJobRepository::searchJobs(const QString& query, JobAddressSearchScope scope,
+                                           std::optional<int> statusCode) {
     return m_jobs.searchJobs(query, scope, statusCode);
 }
 
-std::optional<Job> SqlCipherCustomerJobRepository::findJob(const QString& jobId) { return m_jobs.findJob(jobId); }
+std::optional<Job> SqlCipherCustomerJobRepository::findJob(const QString& jobId) {
+    return m_jobs.findJob(jobId);
+}
 
-std::optional<Address> SqlCipherCustomerJobRepository::findBillingAddress(const QString& customerId) {
+std::optional<Address>
+SqlCipherCustomerJobRepository::findBillingAddress(const QString& customerId) {
     return m_customers.findBillingAddress(customerId);
 }
 
-std::vector<CustomerServiceAddress> SqlCipherCustomerJobRepository::listServiceAddresses(const QString& customerId,
-                                                                                         bool activeOnly) {
+std::vector<CustomerServiceAddress>
+SqlCipherCustomerJobRepository::listServiceAddresses(const QString& customerId, bool activeOnly) {
     return m_customers.listServiceAddresses(customerId, activeOnly);
 }
 
-QString SqlCipherCustomerJobRepository::nextJobNumber() { return m_jobs.nextJobNumber(); }
+QString SqlCipherCustomerJobRepository::nextJobNumber() {
+    return m_jobs.nextJobNumber();
+}
 
-void SqlCipherCustomerJobRepository::saveCustomer(const Customer& customer) { m_customers.saveCustomer(customer); }
+void SqlCipherCustomerJobRepository::saveCustomer(const Customer& customer) {
+    m_customers.saveCustomer(customer);
+}
 
-void SqlCipherCustomerJobRepository::saveAddress(const Address& address) { m_customers.saveAddress(address); }
+void SqlCipherCustomerJobRepository::saveAddress(const Address& address) {
+    m_customers.saveAddress(address);
+}
 
 void SqlCipherCustomerJobRepository::linkServiceAddress(const CustomerServiceAddress& link) {
     m_customers.linkServiceAddress(link);
 }
 
-void SqlCipherCustomerJobRepository::saveJob(const Job& job) { m_jobs.saveJob(job); }
+void SqlCipherCustomerJobRepository::saveJob(const Job& job) {
+    m_jobs.saveJob(job);
+}
 
-void SqlCipherCustomerJobRepository::createJobBundle(const JobBundle& bundle) { m_jobs.createJobBundle(bundle); }
+void SqlCipherCustomerJobRepository::createJobBundle(const JobBundle& bundle) {
+    m_jobs.createJobBundle(bundle);
+}
 
-void SqlCipherCustomerJobRepository::updateJobWithStatusEvent(const Customer& customer, const Job& job,
+void SqlCipherCustomerJobRepository::updateJobWithStatusEvent(const Customer& customer,
+                                                              const Job& job,
                                                               const JobEvent& event) {
     m_context.inTransaction([&](SqliteConnection&) {
         m_jobs.saveJobBundle(JobBundle{.customer = customer, .job = job});
@@ -55,8 +70,12 @@ std::vector<JobEvent> SqlCipherCustomerJobRepository::listJobEvents(const QStrin
     return m_history.listJobEvents(jobId);
 }
 
-void SqlCipherCustomerJobRepository::saveJobEvent(const JobEvent& event) { m_history.saveJobEvent(event); }
+void SqlCipherCustomerJobRepository::saveJobEvent(const JobEvent& event) {
+    m_history.saveJobEvent(event);
+}
 
-void SqlCipherCustomerJobRepository::deleteJobEvent(const QString& eventId) { m_history.deleteJobEvent(eventId); }
+void SqlCipherCustomerJobRepository::deleteJobEvent(const QString& eventId) {
+    m_history.deleteJobEvent(eventId);
+}
 
 } // namespace tolvane

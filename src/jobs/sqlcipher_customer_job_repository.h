@@ -13,7 +13,8 @@ namespace tolvane {
 // The one repository of the business data, over the shared encrypted
 // database. Each area's work lives in its own store; they share one context
 // holding the connection, the clock and the acting user.
-class SqlCipherCustomerJobRepository final : public CustomerJobRepository, public SchedulingRepository {
+class SqlCipherCustomerJobRepository final : public CustomerJobRepository,
+                                             public SchedulingRepository {
 public:
     SqlCipherCustomerJobRepository(LocalSqlCipherDatabase& database, Clock& clock);
 
@@ -36,7 +37,8 @@ public:
     void linkServiceAddress(const CustomerServiceAddress& link) override;
     void saveJob(const Job& job) override;
     void createJobBundle(const JobBundle& bundle) override;
-    void updateJobWithStatusEvent(const Customer& customer, const Job& job, const JobEvent& event) override;
+    void updateJobWithStatusEvent(const Customer& customer, const Job& job,
+                                  const JobEvent& event) override;
 
     std::vector<JobEvent> listJobEvents(const QString& jobId) override;
     void saveJobEvent(const JobEvent& event) override;

@@ -1,4 +1,5 @@
 #include "scheduling/job_history_store.h"
+#include "scheduling/job_history_sql.h"
 #include "storage/calendar_date.h"
 #include "storage/identifier.h"
 
@@ -6,10 +7,13 @@ namespace tolvane {
 namespace {
 
 // The audit image of a row: every column in table order, values as stored.
-QString rowImage(const SqlRow& row) { return QString::fromStdString(row.toJson().dump()); }
+QString rowImage(const SqlRow& row) {
+    return QString::fromStdString(row.toJson().dump());
+}
 
 std::optional<Instant> eventDateFromText(const std::optional<QString>& text) {
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     // Rows carried over from the old schema hold a bare day, meaning its
     // local midnight; everything since holds timestamp text.
     if (text->size() == 10)
@@ -49,9 +53,8 @@ StoredEvent storedEventFromRow(const SqlRow& row) {
 } // namespace
 
 std::vector<JobEvent> JobHistoryStore::listJobEvents(const QString& jobId) {
-    return m_context.connection().queryAll(
-        "SELECT * FROM job_event WHERE job_id = ? ORDER BY order_time_ms DESC, event_id DESC;", {jobId},
-        jobEventFromRow);
+    return m_context.connection().queryAll(job_history_sql::listJobEvents, {jobId},
+                                           jobEventFromRow);
 }
 
 void JobHistoryStore::saveJobEvent(const JobEvent& event) {
@@ -61,56 +64,50 @@ void JobHistoryStore::saveJobEvent(const JobEvent& event) {
 void JobHistoryStore::insertJobEvent(const JobEvent& event) {
     const QString actor = m_context.schedulingActor();
     SqliteConnection& connection = m_context.connection();
-    const auto existing = connection.queryOne("SELECT * FROM job_event WHERE event_id = ? LIMIT 1;",
-                                              {event.eventId}, storedEventFromRow);
-    const auto highest = connection
-                             .queryOne("SELECT MAX(order_time_ms) AS value FROM job_event WHERE job_id = ?;",
-                                       {event.jobId}, [](const SqlRow& row) { return row.optionalInteger("value"); })
-                             .value_or(std::nullopt);
+    const auto existing =
+        connection.queryOne(job_history_sql::findJobEvent, {event.eventId}, storedEventFromRow);
+    const auto highest =
+        connection
+            .queryOne(job_history_sql::highestOrderKey, {event.jobId},
+                      [](const SqlRow& row) { return row.optionalInteger("value"); })
+            .value_or(std::nullopt);
 
     // An edited entry keeps its place; a new one goes above everything already
     // recorded for the job, even when back-dated or sharing a creation time.
     const std::int64_t candidate = event.orderTimeMs.value_or(millisecondTime(event.createdAt));
     std::int64_t orderKey = highest && *highest >= candidate ? *highest + 1 : candidate;
-    if (existing && existing->orderTimeMs) orderKey = *existing->orderTimeMs;
+    if (existing && existing->orderTimeMs)
+        orderKey = *existing->orderTimeMs;
     const QString createdBy = existing && existing->createdBy ? *existing->createdBy : actor;
 
     connection.execute(
-        "INSERT INTO job_event ( event_id, job_id, status, comment, event_date, occurred_at, created_at,"
-        " updated_at, order_time_ms, created_by_user_id, updated_by_user_id ) VALUES (?, ?, ?, ?, ?, ?, ?, ?,"
-        " ?, ?, ?) ON CONFLICT(event_id) DO UPDATE SET status = excluded.status, comment = excluded.comment,"
-        " event_date = excluded.event_date, occurred_at = excluded.occurred_at,"
-        " updated_at = excluded.updated_at, updated_by_user_id = excluded.updated_by_user_id;",
+        job_history_sql::saveJobEvent,
         {event.eventId, event.jobId, event.status, event.comment,
          event.eventDate ? SqlValue(instantText(*event.eventDate)) : SqlValue(nullptr),
-         instantText(event.occurredAt), instantText(event.createdAt), instantText(event.updatedAt), orderKey,
-         createdBy, actor});
-    const auto written = connection.queryOne("SELECT * FROM job_event WHERE event_id = ?;", {event.eventId},
-                                             storedEventFromRow);
+         instantText(event.occurredAt), instantText(event.createdAt), instantText(event.updatedAt),
+         orderKey, createdBy, actor});
+    const auto written =
+        connection.queryOne(job_history_sql::readJobEvent, {event.eventId}, storedEventFromRow);
 
-    connection.execute(
-        "INSERT INTO job_event_audit (audit_id, event_id, job_id, action, actor_user_id, action_time_ms,"
-        " before_json, after_json, origin_node_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);",
-        {newIdentifier(), event.eventId, written->jobId, QString::fromUtf16(existing ? u"updated" : u"created"),
-         actor, millisecondTime(m_context.now()), existing ? existing->image : QString(), written->image,
-         m_context.originNodeId()});
+    connection.execute(job_history_sql::insertAudit,
+                       {newIdentifier(), event.eventId, written->jobId,
+                        QString::fromUtf16(existing ? u"updated" : u"created"), actor,
+                        millisecondTime(m_context.now()), existing ? existing->image : QString(),
+                        written->image, m_context.originNodeId()});
 }
 
 void JobHistoryStore::deleteJobEvent(const QString& eventId) {
-    const auto existing = m_context.connection().queryOne(
-        "SELECT * FROM job_event WHERE event_id = ? AND status NOT IN ('Scheduled', 'Rescheduled', 'Canceled');",
-        {eventId}, storedEventFromRow);
-    if (!existing) return;
+    const auto existing = m_context.connection().queryOne(job_history_sql::findDeletableJobEvent,
+                                                          {eventId}, storedEventFromRow);
+    if (!existing)
+        return;
     m_context.inTransaction([&](SqliteConnection& connection) {
         const QString actor = m_context.schedulingActor();
-        connection.execute(
-            "INSERT INTO job_event_audit (audit_id, event_id, job_id, action, actor_user_id, action_time_ms,"
-            " before_json, origin_node_id) VALUES (?, ?, ?, 'deleted', ?, ?, ?, ?);",
-            {newIdentifier(), eventId, existing->jobId, actor, millisecondTime(m_context.now()), existing->image,
-             m_context.originNodeId()});
-        connection.execute(
-            "DELETE FROM job_event WHERE event_id = ? AND status NOT IN ('Scheduled', 'Rescheduled', 'Canceled');",
-            {eventId});
+        connection.execute(job_history_sql::insertDeletionAudit,
+                           {newIdentifier(), eventId, existing->jobId, actor,
+                            millisecondTime(m_context.now()), existing->image,
+                            m_context.originNodeId()});
+        connection.execute(job_history_sql::deleteJobEvent, {eventId});
     });
 }
 

@@ -17,12 +17,18 @@ const Address home = addressRecord(u"a-home"_s, u"12 Elm St"_s, u"Springfield"_s
 
 // Ada with her home address and job 1000017 already stored.
 struct StoredCustomer : JobsFixture {
-    StoredCustomer() { repository.createJobBundle(newCustomerBundle(ada, home, jobRecord(u"j1"_s, ada, u"1000017"_s, home))); }
+    StoredCustomer() {
+        repository.createJobBundle(
+            newCustomerBundle(ada, home, jobRecord(u"j1"_s, ada, u"1000017"_s, home)));
+    }
 
     std::int64_t rows(std::string_view table) {
-        if (table == "customer") return count("SELECT COUNT(*) AS value FROM customer;");
-        if (table == "address") return count("SELECT COUNT(*) AS value FROM address;");
-        if (table == "link") return count("SELECT COUNT(*) AS value FROM customer_service_address;");
+        if (table == "customer")
+            return count("SELECT COUNT(*) AS value FROM customer;");
+        if (table == "address")
+            return count("SELECT COUNT(*) AS value FROM address;");
+        if (table == "link")
+            return count("SELECT COUNT(*) AS value FROM customer_service_address;");
         return count("SELECT COUNT(*) AS value FROM job;");
     }
 };
@@ -41,7 +47,8 @@ JobBundle bundleOfShape(BundleShape shape, const QString& jobNumber) {
     }
     case BundleShape::existingCustomer:
         return JobBundle{.job = jobRecord(u"j2"_s, ada, jobNumber, oak),
-                         .serviceAddress = CustomerServiceAddress{ada.customer_id, oak, u"Cabin"_s, false, true}};
+                         .serviceAddress =
+                             CustomerServiceAddress{ada.customer_id, oak, u"Cabin"_s, false, true}};
     }
     Q_UNREACHABLE();
 }
@@ -56,7 +63,8 @@ class JobBundleTest : public QObject {
 private slots:
     void newCustomerWithBillingAsService() {
         StoredCustomer fixture;
-        fixture.repository.createJobBundle(bundleOfShape(BundleShape::newCustomerSameBilling, u"1000025"_s));
+        fixture.repository.createJobBundle(
+            bundleOfShape(BundleShape::newCustomerSameBilling, u"1000025"_s));
         const auto links = fixture.repository.listServiceAddresses(u"c-grace"_s, false);
         QCOMPARE(links.size(), std::size_t(1));
         QCOMPARE(links[0].label, u"Home"_s);
@@ -68,7 +76,8 @@ private slots:
 
     void newCustomerWithOtherBilling() {
         StoredCustomer fixture;
-        fixture.repository.createJobBundle(bundleOfShape(BundleShape::newCustomerOtherBilling, u"1000025"_s));
+        fixture.repository.createJobBundle(
+            bundleOfShape(BundleShape::newCustomerOtherBilling, u"1000025"_s));
         const auto links = fixture.repository.listServiceAddresses(u"c-grace"_s, false);
         QCOMPARE(links.size(), std::size_t(2));
         QCOMPARE(links[0].address.address_id, u"a-oak"_s);
@@ -82,7 +91,8 @@ private slots:
 
     void existingCustomerGainsAProperty() {
         StoredCustomer fixture;
-        fixture.repository.createJobBundle(bundleOfShape(BundleShape::existingCustomer, u"1000025"_s));
+        fixture.repository.createJobBundle(
+            bundleOfShape(BundleShape::existingCustomer, u"1000025"_s));
         const auto links = fixture.repository.listServiceAddresses(u"c-ada"_s);
         QCOMPARE(links.size(), std::size_t(2));
         QCOMPARE(links[0].label, u"Home"_s);
@@ -105,10 +115,13 @@ private slots:
     void duplicateJobNumberWritesNothing_data() {
         QTest::addColumn<BundleShape>("shape");
         QTest::addColumn<QString>("number");
-        QTest::newRow("new customer, billing is service") << BundleShape::newCustomerSameBilling << u"1000017"_s;
-        QTest::newRow("new customer, other billing") << BundleShape::newCustomerOtherBilling << u"1000017"_s;
+        QTest::newRow("new customer, billing is service")
+            << BundleShape::newCustomerSameBilling << u"1000017"_s;
+        QTest::newRow("new customer, other billing")
+            << BundleShape::newCustomerOtherBilling << u"1000017"_s;
         QTest::newRow("existing customer") << BundleShape::existingCustomer << u"1000017"_s;
-        QTest::newRow("number differing in case") << BundleShape::newCustomerOtherBilling << u"x-9"_s;
+        QTest::newRow("number differing in case")
+            << BundleShape::newCustomerOtherBilling << u"x-9"_s;
     }
     void duplicateJobNumberWritesNothing() {
         QFETCH(BundleShape, shape);
@@ -116,7 +129,8 @@ private slots:
         StoredCustomer fixture;
         fixture.repository.saveJob(jobRecord(u"j-x"_s, ada, u"X-9"_s, home));
         const auto before = fixture.repository.listServiceAddresses(u"c-ada"_s, false);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, fixture.repository.createJobBundle(bundleOfShape(shape, number)));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 fixture.repository.createJobBundle(bundleOfShape(shape, number)));
         QCOMPARE(fixture.rows("customer"), 1);
         QCOMPARE(fixture.rows("address"), 1);
         QCOMPARE(fixture.rows("link"), 1);
@@ -127,7 +141,8 @@ private slots:
     void resaveKeepsCreatedAt() {
         StoredCustomer fixture;
         const Instant later = instant(u"2025-02-01T10:00:00.123456Z");
-        JobBundle bundle = newCustomerBundle(ada, home, jobRecord(u"j1"_s, ada, u"1000017"_s, home));
+        JobBundle bundle =
+            newCustomerBundle(ada, home, jobRecord(u"j1"_s, ada, u"1000017"_s, home));
         bundle.customer->first_name = u"Augusta"_s;
         bundle.billingAddress->address_line_2 = u"Apt 2"_s;
         bundle.job.reported_problem = u"Leaks"_s;
@@ -158,7 +173,8 @@ private slots:
     void jobReadsBackAsSaved() {
         QFETCH(bool, filled);
         StoredCustomer fixture;
-        Job job = jobRecord(u"j2"_s, ada, u"1000025"_s, home, instant(u"2025-03-05T14:07:09.120456Z"));
+        Job job =
+            jobRecord(u"j2"_s, ada, u"1000025"_s, home, instant(u"2025-03-05T14:07:09.120456Z"));
         job.updated_at = instant(u"2025-03-06T01:00:00.5Z");
         job.current_status = 5;
         if (filled) {
@@ -178,10 +194,14 @@ private slots:
     void rowThatDoesNotMapFailsTheWholeRead() {
         StoredCustomer fixture;
         fixture.repository.saveJob(jobRecord(u"j2"_s, ada, u"1000025"_s, home));
-        fixture.database.connection().execute("UPDATE job SET created_at = 'last Tuesday' WHERE job_id = 'j2';");
-        QVERIFY_THROWS_EXCEPTION(FormatError, fixture.repository.searchJobs(QString(), JobAddressSearchScope::service, std::nullopt));
+        fixture.database.connection().execute(
+            "UPDATE job SET created_at = 'last Tuesday' WHERE job_id = 'j2';");
+        QVERIFY_THROWS_EXCEPTION(
+            FormatError,
+            fixture.repository.searchJobs(QString(), JobAddressSearchScope::service, std::nullopt));
         QVERIFY_THROWS_EXCEPTION(FormatError, fixture.repository.findJob(u"j2"_s));
-        fixture.database.connection().execute("UPDATE customer SET updated_at = '' WHERE customer_id = 'c-ada';");
+        fixture.database.connection().execute(
+            "UPDATE customer SET updated_at = '' WHERE customer_id = 'c-ada';");
         QVERIFY_THROWS_EXCEPTION(FormatError, fixture.repository.searchCustomers(u"ada"_s));
     }
 };

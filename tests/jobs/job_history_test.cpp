@@ -19,7 +19,8 @@ const Job adaJob = jobRecord(u"j1"_s, ada, u"1000017"_s, home);
 const Instant recorded = instant(u"2025-03-05T14:07:09.120Z");
 
 JobEvent historyEntry(const QString& eventId, const QString& status, Instant createdAt = recorded) {
-    return JobEvent{eventId, adaJob.job_id, status, u"Called ahead"_s, std::nullopt, std::nullopt, createdAt, createdAt, createdAt};
+    return JobEvent{eventId,      adaJob.job_id, status,    u"Called ahead"_s, std::nullopt,
+                    std::nullopt, createdAt,     createdAt, createdAt};
 }
 
 struct AuditRow {
@@ -40,14 +41,16 @@ struct StoredJob : JobsFixture {
     std::vector<AuditRow> audits() {
         return database.connection().queryAll(
             "SELECT * FROM job_event_audit ORDER BY rowid;", {}, [](const SqlRow& row) {
-                return AuditRow{row.text("event_id"), row.text("action"), row.text("actor_user_id"),
-                                row.integer("action_time_ms"), row.text("before_json"), row.text("after_json"),
+                return AuditRow{row.text("event_id"),      row.text("action"),
+                                row.text("actor_user_id"), row.integer("action_time_ms"),
+                                row.text("before_json"),   row.text("after_json"),
                                 row.text("origin_node_id")};
             });
     }
     AuthorColumns authors(const QString& eventId) {
         return *database.connection().queryOne(
-            "SELECT order_time_ms, created_by_user_id, updated_by_user_id FROM job_event WHERE event_id = ?;",
+            "SELECT order_time_ms, created_by_user_id, updated_by_user_id FROM job_event WHERE "
+            "event_id = ?;",
             {eventId}, [](const SqlRow& row) {
                 return AuthorColumns{row.integer("order_time_ms"), row.text("created_by_user_id"),
                                      row.text("updated_by_user_id")};
@@ -55,14 +58,16 @@ struct StoredJob : JobsFixture {
     }
     QStringList listedIds() {
         QStringList ids;
-        for (const auto& event : repository.listJobEvents(adaJob.job_id)) ids << event.eventId;
+        for (const auto& event : repository.listJobEvents(adaJob.job_id))
+            ids << event.eventId;
         return ids;
     }
     // Every row of the tables an authored write may touch.
     QString image() {
         QString text;
-        for (const char* sql : {"SELECT * FROM job;", "SELECT * FROM customer;", "SELECT * FROM job_event;",
-                                "SELECT * FROM job_event_audit;", "SELECT * FROM application_metadata;"}) {
+        for (const char* sql :
+             {"SELECT * FROM job;", "SELECT * FROM customer;", "SELECT * FROM job_event;",
+              "SELECT * FROM job_event_audit;", "SELECT * FROM application_metadata;"}) {
             database.connection().forEachRow(sql, {}, [&](const SqlRow& row) {
                 text += QString::fromStdString(row.toJson().dump()) + u'\n';
             });
@@ -73,7 +78,8 @@ struct StoredJob : JobsFixture {
 
 // One text member of an audit row image.
 QString member(const QString& json, const char* name) {
-    return QString::fromStdString(nlohmann::ordered_json::parse(json.toStdString()).at(name).get<std::string>());
+    return QString::fromStdString(
+        nlohmann::ordered_json::parse(json.toStdString()).at(name).get<std::string>());
 }
 
 Instant localMidnightInstant(QDate date) {
@@ -92,7 +98,8 @@ private slots:
         QTest::newRow("later") << QList<qint64>{0, 1000} << QList<qint64>{0, 1000};
         QTest::newRow("same instant") << QList<qint64>{0, 0, 0} << QList<qint64>{0, 1, 2};
         QTest::newRow("back-dated") << QList<qint64>{0, -86'400'000} << QList<qint64>{0, 1};
-        QTest::newRow("back-dated, then later") << QList<qint64>{0, -1000, 5000} << QList<qint64>{0, 1, 5000};
+        QTest::newRow("back-dated, then later")
+            << QList<qint64>{0, -1000, 5000} << QList<qint64>{0, 1, 5000};
     }
     void newEntriesGoAboveEarlierOnes() {
         QFETCH(QList<qint64>, createdOffsetsMs);
@@ -102,8 +109,11 @@ private slots:
         QStringList recordedIds;
         for (int index = 0; index < createdOffsetsMs.size(); ++index) {
             const QString id = u"e%1"_s.arg(index);
-            fixture.repository.saveJobEvent(historyEntry(id, u"Note"_s, recorded + milliseconds(createdOffsetsMs[index]) + microseconds(999)));
-            QCOMPARE(fixture.authors(id).orderTimeMs, millisecondTime(recorded) + keyOffsetsMs[index]);
+            fixture.repository.saveJobEvent(
+                historyEntry(id, u"Note"_s,
+                             recorded + milliseconds(createdOffsetsMs[index]) + microseconds(999)));
+            QCOMPARE(fixture.authors(id).orderTimeMs,
+                     millisecondTime(recorded) + keyOffsetsMs[index]);
             recordedIds.prepend(id);
         }
         QCOMPARE(fixture.listedIds(), recordedIds);
@@ -164,10 +174,13 @@ private slots:
         QCOMPARE(audits[0].afterJson, QString::fromStdString(expected.dump()));
         // One origin node, made by the first audited write and shared by all.
         QCOMPARE(fixture.count("SELECT COUNT(*) AS value FROM application_metadata"
-                               " WHERE metadata_key = 'event.origin_node_id';"), 1);
+                               " WHERE metadata_key = 'event.origin_node_id';"),
+                 1);
         QCOMPARE(audits[1].originNodeId, audits[0].originNodeId);
-        QCOMPARE(fixture.count("SELECT COUNT(*) AS value FROM application_metadata WHERE metadata_value = ?;",
-                               {audits[0].originNodeId}), 1);
+        QCOMPARE(fixture.count(
+                     "SELECT COUNT(*) AS value FROM application_metadata WHERE metadata_value = ?;",
+                     {audits[0].originNodeId}),
+                 1);
     }
 
     void deletionIsAudited() {
@@ -234,13 +247,17 @@ private slots:
         fixture.repository.clearActingUser();
         const QString before = fixture.image();
         try {
-            if (operation == u"save"_s) fixture.repository.saveJobEvent(historyEntry(u"e1"_s, u"Note"_s));
-            if (operation == u"edit"_s) fixture.repository.saveJobEvent(historyEntry(u"e1"_s, u"Arrived"_s));
-            if (operation == u"delete"_s) fixture.repository.deleteJobEvent(u"e1"_s);
+            if (operation == u"save"_s)
+                fixture.repository.saveJobEvent(historyEntry(u"e1"_s, u"Note"_s));
+            if (operation == u"edit"_s)
+                fixture.repository.saveJobEvent(historyEntry(u"e1"_s, u"Arrived"_s));
+            if (operation == u"delete"_s)
+                fixture.repository.deleteJobEvent(u"e1"_s);
             if (operation == u"status"_s) {
                 Job changed = adaJob;
                 changed.current_status = 5;
-                fixture.repository.updateJobWithStatusEvent(ada, changed, historyEntry(u"e1"_s, u"Canceled"_s));
+                fixture.repository.updateJobWithStatusEvent(ada, changed,
+                                                            historyEntry(u"e1"_s, u"Canceled"_s));
             }
             QFAIL("the write succeeded without an acting user");
         } catch (const StateError& error) {
@@ -253,10 +270,13 @@ private slots:
     void failedFirstAuditTakesTheNewOriginNodeWithIt() {
         StoredJob fixture;
         fixture.database.connection().execute(
-            "CREATE TEMP TRIGGER refuse_audit BEFORE INSERT ON job_event_audit BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, fixture.repository.saveJobEvent(historyEntry(u"e1"_s, u"Note"_s)));
+            "CREATE TEMP TRIGGER refuse_audit BEFORE INSERT ON job_event_audit BEGIN SELECT "
+            "RAISE(ABORT, 'refused'); END;");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 fixture.repository.saveJobEvent(historyEntry(u"e1"_s, u"Note"_s)));
         QCOMPARE(fixture.count("SELECT COUNT(*) AS value FROM application_metadata"
-                               " WHERE metadata_key = 'event.origin_node_id';"), 0);
+                               " WHERE metadata_key = 'event.origin_node_id';"),
+                 0);
         QCOMPARE(fixture.count("SELECT COUNT(*) AS value FROM job_event;"), 0);
     }
 
@@ -272,11 +292,14 @@ private slots:
         JobEvent event = historyEntry(u"e1"_s, u"Scheduled"_s);
         event.eventDate = localMidnightInstant(day);
         fixture.repository.saveJobEvent(event);
-        if (bareDate) fixture.database.connection().execute("UPDATE job_event SET event_date = '2024-05-03';");
+        if (bareDate)
+            fixture.database.connection().execute(
+                "UPDATE job_event SET event_date = '2024-05-03';");
 
         const JobEvent read = fixture.repository.listJobEvents(adaJob.job_id).at(0);
         QVERIFY(read.eventDate.has_value());
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(millisecondTime(*read.eventDate), Qt::LocalTime);
+        const QDateTime local =
+            QDateTime::fromMSecsSinceEpoch(millisecondTime(*read.eventDate), Qt::LocalTime);
         QCOMPARE(local.date(), day);
         QCOMPARE(local.time(), QTime(0, 0));
         QCOMPARE(read.eventDate, event.eventDate);
@@ -288,11 +311,15 @@ private slots:
         event.eventDate = localMidnightInstant(QDate(2024, 5, 3));
         fixture.repository.saveJobEvent(event);
         const QString stored = *fixture.database.connection().queryOne(
-            "SELECT event_date FROM job_event;", {}, [](const SqlRow& row) { return row.text("event_date"); });
+            "SELECT event_date FROM job_event;", {},
+            [](const SqlRow& row) { return row.text("event_date"); });
         const QString zone = qEnvironmentVariable("TZ");
-        if (zone == u"America/Chicago"_s) QCOMPARE(stored, u"2024-05-03T05:00:00.000Z"_s);
-        else if (zone == u"Asia/Tokyo"_s) QCOMPARE(stored, u"2024-05-02T15:00:00.000Z"_s);
-        else QSKIP("runs under the zones the test registration sets");
+        if (zone == u"America/Chicago"_s)
+            QCOMPARE(stored, u"2024-05-03T05:00:00.000Z"_s);
+        else if (zone == u"Asia/Tokyo"_s)
+            QCOMPARE(stored, u"2024-05-02T15:00:00.000Z"_s);
+        else
+            QSKIP("runs under the zones the test registration sets");
     }
 };
 

@@ -48,8 +48,10 @@ private slots:
         QTest::newRow("issued number") << u"1000017"_s << true << qint64(100001);
         QTest::newRow("shortest valid") << u"00"_s << true << qint64(0);
         QTest::newRow("six digits keep every digit") << u"123456"_s << false << qint64(123456);
-        QTest::newRow("six digits with a valid check digit") << u"100008"_s << true << qint64(100008);
-        QTest::newRow("failing check digit counts whole") << u"1000018"_s << false << qint64(1000018);
+        QTest::newRow("six digits with a valid check digit")
+            << u"100008"_s << true << qint64(100008);
+        QTest::newRow("failing check digit counts whole")
+            << u"1000018"_s << false << qint64(1000018);
         QTest::newRow("single digit") << u"7"_s << false << qint64(7);
         QTest::newRow("empty") << QString() << false << qint64(-1);
         QTest::newRow("letter") << u"100001A"_s << false << qint64(-1);
@@ -66,7 +68,8 @@ private slots:
         QCOMPARE(hasValidJobNumberCheckDigit(text), valid);
         const auto read = jobNumberSequence(text);
         QCOMPARE(read.has_value(), sequence >= 0);
-        if (read) QCOMPARE(*read, sequence);
+        if (read)
+            QCOMPARE(*read, sequence);
     }
 
     void nextNumberFollowsStoredNumbers_data() {
@@ -75,11 +78,14 @@ private slots:
         QTest::newRow("no jobs") << QStringList() << u"1000017"_s;
         QTest::newRow("below the floor") << QStringList{u"99999"_s, u"100000"_s} << u"1000017"_s;
         QTest::newRow("issued numbers") << QStringList{u"1000025"_s, u"1000017"_s} << u"1000033"_s;
-        QTest::newRow("failing check digit") << QStringList{u"1000017"_s, u"1000018"_s} << u"10000198"_s;
+        QTest::newRow("failing check digit")
+            << QStringList{u"1000017"_s, u"1000018"_s} << u"10000198"_s;
         QTest::newRow("six digits") << QStringList{u"123456"_s} << u"1234574"_s;
         QTest::newRow("letters, spaces and signs")
-            << QStringList{u"1000017"_s, u"9999999X"_s, u"9999999 "_s, u"-9999999"_s, u"+9999999"_s} << u"1000025"_s;
-        QTest::newRow("longer than 64 bits") << QStringList{u"1000017"_s, u"123456789012345678901237"_s} << u"1000025"_s;
+            << QStringList{u"1000017"_s, u"9999999X"_s, u"9999999 "_s, u"-9999999"_s, u"+9999999"_s}
+            << u"1000025"_s;
+        QTest::newRow("longer than 64 bits")
+            << QStringList{u"1000017"_s, u"123456789012345678901237"_s} << u"1000025"_s;
         QTest::newRow("largest sequence has no successor")
             << QStringList{u"1000017"_s, u"9223372036854775807"_s} << u"1000025"_s;
     }
@@ -89,10 +95,13 @@ private slots:
         JobsFixture fixture;
         const Customer customer = customerRecord(u"c1"_s, u"Ada"_s, u"Lovelace"_s);
         const Address address = addressRecord(u"a1"_s, u"12 Elm St"_s, u"Springfield"_s);
-        fixture.repository.createJobBundle(JobBundle{.customer = customer, .job = jobRecord(u"j0"_s, customer, u"seed"_s, address),
-                                                     .serviceAddress = CustomerServiceAddress{u"c1"_s, address, u"Home"_s, true, true}});
+        fixture.repository.createJobBundle(JobBundle{
+            .customer = customer,
+            .job = jobRecord(u"j0"_s, customer, u"seed"_s, address),
+            .serviceAddress = CustomerServiceAddress{u"c1"_s, address, u"Home"_s, true, true}});
         for (int index = 0; index < stored.size(); ++index)
-            fixture.repository.saveJob(jobRecord(u"j%1"_s.arg(index + 1), customer, stored[index], address));
+            fixture.repository.saveJob(
+                jobRecord(u"j%1"_s.arg(index + 1), customer, stored[index], address));
         QCOMPARE(fixture.repository.nextJobNumber(), next);
     }
 
@@ -124,13 +133,16 @@ private slots:
             JobStatus::fromCode(code);
             QFAIL("an unknown code was accepted");
         } catch (const StateError& error) {
-            QCOMPARE(error.sentence(), QString::fromUtf16(unknownJobStatusCodePrefix) + QString::number(code));
+            QCOMPARE(error.sentence(),
+                     QString::fromUtf16(unknownJobStatusCodePrefix) + QString::number(code));
         }
     }
 
     void scopeHasItsTextForm() {
-        QCOMPARE(jobAddressSearchScopeText(JobAddressSearchScope::service), u"JobAddressSearchScope.service"_s);
-        QCOMPARE(jobAddressSearchScopeText(JobAddressSearchScope::billing), u"JobAddressSearchScope.billing"_s);
+        QCOMPARE(jobAddressSearchScopeText(JobAddressSearchScope::service),
+                 u"JobAddressSearchScope.service"_s);
+        QCOMPARE(jobAddressSearchScopeText(JobAddressSearchScope::billing),
+                 u"JobAddressSearchScope.billing"_s);
     }
 };
 

@@ -15,18 +15,23 @@ std::int64_t JobsFixture::count(std::string_view sql, const SqlParams& params) {
         .value();
 }
 
-Instant instant(const char16_t* text) { return parseInstant(QString::fromUtf16(text)); }
-
-Customer customerRecord(const QString& customerId, const QString& firstName, const QString& lastName, Instant at) {
-    return Customer{customerId, firstName, lastName, u"555-0100"_s, QString(), QString(), std::nullopt, at, at};
+Instant instant(const char16_t* text) {
+    return parseInstant(QString::fromUtf16(text));
 }
 
-Address addressRecord(const QString& addressId, const QString& line1, const QString& city, Instant at) {
+Customer customerRecord(const QString& customerId, const QString& firstName,
+                        const QString& lastName, Instant at) {
+    return Customer{customerId,   firstName, lastName, u"555-0100"_s, QString(), QString(),
+                    std::nullopt, at,        at};
+}
+
+Address addressRecord(const QString& addressId, const QString& line1, const QString& city,
+                      Instant at) {
     return Address{addressId, line1, QString(), QString(), city, u"IL"_s, u"62701"_s, at, at};
 }
 
-Job jobRecord(const QString& jobId, const Customer& customer, const QString& jobNumber, const Address& service,
-              Instant at) {
+Job jobRecord(const QString& jobId, const Customer& customer, const QString& jobNumber,
+              const Address& service, Instant at) {
     Job job;
     job.job_id = jobId;
     job.customer_id = customer.customer_id;
@@ -55,7 +60,8 @@ JobBundle newCustomerBundle(const Customer& customer, const Address& address, co
         .customer = withBilling,
         .job = job,
         .billingAddress = address,
-        .serviceAddress = CustomerServiceAddress{customer.customer_id, address, u"Home"_s, true, true},
+        .serviceAddress =
+            CustomerServiceAddress{customer.customer_id, address, u"Home"_s, true, true},
     };
 }
 

@@ -29,13 +29,13 @@ struct JobsFixture {
 Instant instant(const char16_t* text);
 
 // Records filled with plausible values; tests override what they look at.
-Customer customerRecord(const QString& customerId, const QString& firstName, const QString& lastName,
-                        Instant at = instant(u"2025-01-10T09:00:00Z"));
+Customer customerRecord(const QString& customerId, const QString& firstName,
+                        const QString& lastName, Instant at = instant(u"2025-01-10T09:00:00Z"));
 Address addressRecord(const QString& addressId, const QString& line1, const QString& city,
                       Instant at = instant(u"2025-01-10T09:00:00Z"));
 // A job at its service address whose billing copy is the same address.
-Job jobRecord(const QString& jobId, const Customer& customer, const QString& jobNumber, const Address& service,
-              Instant at = instant(u"2025-01-10T09:00:00Z"));
+Job jobRecord(const QString& jobId, const Customer& customer, const QString& jobNumber,
+              const Address& service, Instant at = instant(u"2025-01-10T09:00:00Z"));
 
 // A new customer whose one address is both its billing address and its
 // default "Home" property, with one job there.

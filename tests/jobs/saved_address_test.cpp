@@ -12,14 +12,16 @@ namespace {
 
 QStringList addressIds(const std::vector<CustomerServiceAddress>& links) {
     QStringList ids;
-    for (const auto& link : links) ids << link.address.address_id;
+    for (const auto& link : links)
+        ids << link.address.address_id;
     return ids;
 }
 
 QStringList defaultIds(const std::vector<CustomerServiceAddress>& links) {
     QStringList ids;
     for (const auto& link : links) {
-        if (link.is_default) ids << link.address.address_id;
+        if (link.is_default)
+            ids << link.address.address_id;
     }
     return ids;
 }
@@ -34,8 +36,8 @@ struct SavedAddresses : JobsFixture {
         link(u"a-ash"_s, u"1 Ash Ct"_s, u"Home"_s, false, true);
         link(u"a-cabin"_s, u"3 Lake Rd"_s, u"Cabin"_s, false, false);
     }
-    CustomerServiceAddress link(const QString& id, const QString& line1, const QString& label, bool isDefault,
-                                bool active) {
+    CustomerServiceAddress link(const QString& id, const QString& line1, const QString& label,
+                                bool isDefault, bool active) {
         const Address address = addressRecord(id, line1, u"Springfield"_s);
         repository.saveAddress(address);
         const CustomerServiceAddress saved{u"c1"_s, address, label, isDefault, active};
@@ -54,8 +56,10 @@ private slots:
         SavedAddresses fixture;
         const auto active = fixture.repository.listServiceAddresses(u"c1"_s);
         QCOMPARE(addressIds(active), (QStringList{u"a-zeta"_s, u"a-ash"_s, u"a-oak"_s}));
-        QCOMPARE(active[0], (CustomerServiceAddress{u"c1"_s, addressRecord(u"a-zeta"_s, u"5 Birch Ln"_s, u"Springfield"_s),
-                                                    u"Zeta"_s, true, true}));
+        QCOMPARE(active[0],
+                 (CustomerServiceAddress{
+                     u"c1"_s, addressRecord(u"a-zeta"_s, u"5 Birch Ln"_s, u"Springfield"_s),
+                     u"Zeta"_s, true, true}));
         const auto all = fixture.repository.listServiceAddresses(u"c1"_s, false);
         QCOMPARE(addressIds(all), (QStringList{u"a-zeta"_s, u"a-cabin"_s, u"a-ash"_s, u"a-oak"_s}));
         QVERIFY(!all[1].active);
@@ -65,15 +69,18 @@ private slots:
     void newDefaultReplacesTheOldOne() {
         SavedAddresses fixture;
         fixture.link(u"a-oak"_s, u"9 Oak Ave"_s, u"home"_s, true, true);
-        QCOMPARE(defaultIds(fixture.repository.listServiceAddresses(u"c1"_s, false)), QStringList{u"a-oak"_s});
+        QCOMPARE(defaultIds(fixture.repository.listServiceAddresses(u"c1"_s, false)),
+                 QStringList{u"a-oak"_s});
     }
 
     void failedLinkKeepsTheOldDefault() {
         SavedAddresses fixture;
-        const CustomerServiceAddress unknownAddress{u"c1"_s, addressRecord(u"a-missing"_s, u"1 Nowhere"_s, u"X"_s),
-                                                    u"Lost"_s, true, true};
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, fixture.repository.linkServiceAddress(unknownAddress));
-        QCOMPARE(defaultIds(fixture.repository.listServiceAddresses(u"c1"_s, false)), QStringList{u"a-zeta"_s});
+        const CustomerServiceAddress unknownAddress{
+            u"c1"_s, addressRecord(u"a-missing"_s, u"1 Nowhere"_s, u"X"_s), u"Lost"_s, true, true};
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 fixture.repository.linkServiceAddress(unknownAddress));
+        QCOMPARE(defaultIds(fixture.repository.listServiceAddresses(u"c1"_s, false)),
+                 QStringList{u"a-zeta"_s});
     }
 
     void inactiveDefaultStillReads() {

@@ -21,12 +21,15 @@ struct SearchData {
 
 SearchData searchData() {
     SearchData data;
-    data.ada = customerRecord(u"c-ada"_s, u"Ada"_s, u"Lovelace"_s, instant(u"2024-06-01T08:00:00Z"));
+    data.ada =
+        customerRecord(u"c-ada"_s, u"Ada"_s, u"Lovelace"_s, instant(u"2024-06-01T08:00:00Z"));
     data.ada.email = u"ada_l@example.com"_s;
-    data.grace = customerRecord(u"c-grace"_s, u"Grace"_s, u"Hopper"_s, instant(u"2024-06-02T08:00:00Z"));
+    data.grace =
+        customerRecord(u"c-grace"_s, u"Grace"_s, u"Hopper"_s, instant(u"2024-06-02T08:00:00Z"));
     data.grace.primary_phone = u"555-0127"_s;
     data.grace.email = u"grace%hopper@example.com"_s;
-    data.alan = customerRecord(u"c-alan"_s, u"Alan"_s, u"Turing"_s, instant(u"2024-06-03T08:00:00Z"));
+    data.alan =
+        customerRecord(u"c-alan"_s, u"Alan"_s, u"Turing"_s, instant(u"2024-06-03T08:00:00Z"));
     data.alan.primary_phone = u"555-0142"_s;
     data.alan.secondary_phone = u"555_0199"_s;
     data.alan.email = u"alan\\turing@example.com"_s;
@@ -37,19 +40,22 @@ SearchData searchData() {
     Address pine = addressRecord(u"a-pine"_s, u"9 Pine Rd"_s, u"Ogdenville"_s);
     pine.postal_code = u"62704"_s;
 
-    data.adaJob = jobRecord(u"j-ada"_s, data.ada, u"1000017"_s, elm, instant(u"2025-01-10T09:00:00.250Z"));
+    data.adaJob =
+        jobRecord(u"j-ada"_s, data.ada, u"1000017"_s, elm, instant(u"2025-01-10T09:00:00.250Z"));
     data.adaJob.appliance_type = u"Washer"_s;
     data.adaJob.reported_problem = u"100% broken"_s;
     data.adaJob.current_status = 3;
     data.adaJob.billing_address_1 = u"PO Box 9"_s;
     data.adaJob.billing_city = u"Shelbyville"_s;
-    data.graceJob = jobRecord(u"j-grace"_s, data.grace, u"1000025"_s, oak, instant(u"2025-01-11T09:00:00Z"));
+    data.graceJob =
+        jobRecord(u"j-grace"_s, data.grace, u"1000025"_s, oak, instant(u"2025-01-11T09:00:00Z"));
     data.graceJob.original_job_number = u"A-77"_s;
     data.graceJob.appliance_type = u"Dryer"_s;
     data.graceJob.reported_problem = u"drum\\noise"_s;
     data.graceJob.current_status = 4;
     data.graceJob.contract_limit_cents = 25000;
-    data.alanJob = jobRecord(u"j-alan"_s, data.alan, u"1000033"_s, pine, instant(u"2025-01-12T09:00:00Z"));
+    data.alanJob =
+        jobRecord(u"j-alan"_s, data.alan, u"1000033"_s, pine, instant(u"2025-01-12T09:00:00Z"));
     data.alanJob.appliance_type = u"Oven"_s;
     data.alanJob.contract_id = u"O'Brien; DROP TABLE job;--"_s;
 
@@ -58,7 +64,8 @@ SearchData searchData() {
 
 QStringList jobNumbers(const std::vector<JobSearchResult>& results) {
     QStringList numbers;
-    for (const auto& result : results) numbers << result.job.job_number;
+    for (const auto& result : results)
+        numbers << result.job.job_number;
     return numbers;
 }
 
@@ -71,15 +78,18 @@ private slots:
     void initTestCase() {
         m_fixture = std::make_unique<JobsFixture>();
         m_data = searchData();
-        const std::vector<std::pair<Customer, Job>> rows{
-            {m_data.ada, m_data.adaJob}, {m_data.grace, m_data.graceJob}, {m_data.alan, m_data.alanJob}};
+        const std::vector<std::pair<Customer, Job>> rows{{m_data.ada, m_data.adaJob},
+                                                         {m_data.grace, m_data.graceJob},
+                                                         {m_data.alan, m_data.alanJob}};
         for (const auto& [customer, job] : rows) {
-            Address service = addressRecord(job.service_address_id, job.service_address_1, job.service_city);
+            Address service =
+                addressRecord(job.service_address_id, job.service_address_1, job.service_city);
             service.postal_code = job.service_postal_code;
-            m_fixture->repository.createJobBundle(JobBundle{
-                .customer = customer,
-                .job = job,
-                .serviceAddress = CustomerServiceAddress{customer.customer_id, service, u"Home"_s, true, true}});
+            m_fixture->repository.createJobBundle(
+                JobBundle{.customer = customer,
+                          .job = job,
+                          .serviceAddress = CustomerServiceAddress{customer.customer_id, service,
+                                                                   u"Home"_s, true, true}});
         }
     }
     void cleanupTestCase() { m_fixture.reset(); }
@@ -95,39 +105,58 @@ private slots:
         QTest::newRow("blank lists all, newest first") << QString() << service << 0 << all;
         QTest::newRow("whitespace lists all") << u" \t "_s << billing << 0 << all;
         QTest::newRow("status only") << QString() << service << 4 << QStringList{u"1000025"_s};
-        QTest::newRow("one token, any case") << u"wAsHeR"_s << service << 0 << QStringList{u"1000017"_s};
-        QTest::newRow("first and last name") << u"  ada   lovelace "_s << service << 0 << QStringList{u"1000017"_s};
+        QTest::newRow("one token, any case")
+            << u"wAsHeR"_s << service << 0 << QStringList{u"1000017"_s};
+        QTest::newRow("first and last name")
+            << u"  ada   lovelace "_s << service << 0 << QStringList{u"1000017"_s};
         QTest::newRow("every token must match") << u"ada hopper"_s << service << 0 << QStringList();
-        QTest::newRow("token and status") << u"grace"_s << service << 4 << QStringList{u"1000025"_s};
+        QTest::newRow("token and status")
+            << u"grace"_s << service << 4 << QStringList{u"1000025"_s};
         QTest::newRow("token and other status") << u"ada"_s << service << 4 << QStringList();
-        QTest::newRow("status code as token") << u"3"_s << service << 0 << QStringList{u"1000017"_s};
-        QTest::newRow("percent is literal") << u"100%"_s << service << 0 << QStringList{u"1000017"_s};
-        QTest::newRow("lone percent") << u"%"_s << service << 0 << QStringList{u"1000025"_s, u"1000017"_s};
-        QTest::newRow("underscore is literal") << u"_"_s << service << 0 << QStringList{u"1000033"_s, u"1000017"_s};
-        QTest::newRow("backslash is literal") << u"\\"_s << service << 0 << QStringList{u"1000033"_s, u"1000025"_s};
-        QTest::newRow("backslash before a letter") << u"m\\n"_s << service << 0 << QStringList{u"1000025"_s};
+        QTest::newRow("status code as token")
+            << u"3"_s << service << 0 << QStringList{u"1000017"_s};
+        QTest::newRow("percent is literal")
+            << u"100%"_s << service << 0 << QStringList{u"1000017"_s};
+        QTest::newRow("lone percent")
+            << u"%"_s << service << 0 << QStringList{u"1000025"_s, u"1000017"_s};
+        QTest::newRow("underscore is literal")
+            << u"_"_s << service << 0 << QStringList{u"1000033"_s, u"1000017"_s};
+        QTest::newRow("backslash is literal")
+            << u"\\"_s << service << 0 << QStringList{u"1000033"_s, u"1000025"_s};
+        QTest::newRow("backslash before a letter")
+            << u"m\\n"_s << service << 0 << QStringList{u"1000025"_s};
         QTest::newRow("quote") << u"O'Brien;"_s << service << 0 << QStringList{u"1000033"_s};
-        QTest::newRow("SQL keywords are data") << u"DROP TABLE job;--"_s << service << 0 << QStringList{u"1000033"_s};
-        QTest::newRow("exact job number") << u"1000025"_s << service << 0 << QStringList{u"1000025"_s};
-        QTest::newRow("original number, any case") << u"a-77"_s << billing << 0 << QStringList{u"1000025"_s};
+        QTest::newRow("SQL keywords are data")
+            << u"DROP TABLE job;--"_s << service << 0 << QStringList{u"1000033"_s};
+        QTest::newRow("exact job number")
+            << u"1000025"_s << service << 0 << QStringList{u"1000025"_s};
+        QTest::newRow("original number, any case")
+            << u"a-77"_s << billing << 0 << QStringList{u"1000025"_s};
         QTest::newRow("part of a job number") << u"100002"_s << service << 0 << QStringList();
-        QTest::newRow("phone part, not job numbers") << u"100"_s << service << 0 << QStringList{u"1000017"_s};
-        QTest::newRow("service copy in service scope") << u"springfield"_s << service << 0 << QStringList{u"1000017"_s};
-        QTest::newRow("service copy in billing scope") << u"springfield"_s << billing << 0 << QStringList();
-        QTest::newRow("billing copy in billing scope") << u"shelbyville"_s << billing << 0 << QStringList{u"1000017"_s};
-        QTest::newRow("billing copy in service scope") << u"shelbyville"_s << service << 0 << QStringList();
+        QTest::newRow("phone part, not job numbers")
+            << u"100"_s << service << 0 << QStringList{u"1000017"_s};
+        QTest::newRow("service copy in service scope")
+            << u"springfield"_s << service << 0 << QStringList{u"1000017"_s};
+        QTest::newRow("service copy in billing scope")
+            << u"springfield"_s << billing << 0 << QStringList();
+        QTest::newRow("billing copy in billing scope")
+            << u"shelbyville"_s << billing << 0 << QStringList{u"1000017"_s};
+        QTest::newRow("billing copy in service scope")
+            << u"shelbyville"_s << service << 0 << QStringList();
     }
     void jobsMatchEveryToken() {
         QFETCH(QString, query);
         QFETCH(JobAddressSearchScope, scope);
         QFETCH(int, status);
         QFETCH(QStringList, numbers);
-        const auto results = m_fixture->repository.searchJobs(query, scope, status ? std::optional(status) : std::nullopt);
+        const auto results = m_fixture->repository.searchJobs(
+            query, scope, status ? std::optional(status) : std::nullopt);
         QCOMPARE(jobNumbers(results), numbers);
     }
 
     void resultCarriesTheJobAndItsOwnCustomer() {
-        const auto results = m_fixture->repository.searchJobs(u"hopper"_s, JobAddressSearchScope::service, std::nullopt);
+        const auto results = m_fixture->repository.searchJobs(
+            u"hopper"_s, JobAddressSearchScope::service, std::nullopt);
         QCOMPARE(results.size(), std::size_t(1));
         QCOMPARE(results[0].job, m_data.graceJob);
         QCOMPARE(results[0].customer, m_data.grace);
@@ -151,7 +180,8 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QStringList, lastNames);
         QStringList found;
-        for (const auto& customer : m_fixture->repository.searchCustomers(query)) found << customer.last_name;
+        for (const auto& customer : m_fixture->repository.searchCustomers(query))
+            found << customer.last_name;
         QCOMPARE(found, lastNames);
     }
 
