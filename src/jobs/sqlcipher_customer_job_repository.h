@@ -6,6 +6,7 @@
 #include "jobs/repository_context.h"
 #include "scheduling/job_history_store.h"
 #include "scheduling/scheduling_repository.h"
+#include "storage/acting_user.h"
 #include "storage/local_sqlcipher_database.h"
 
 namespace tolvane {
@@ -14,14 +15,15 @@ namespace tolvane {
 // database. Each area's work lives in its own store; they share one context
 // holding the connection, the clock and the acting user.
 class SqlCipherCustomerJobRepository final : public CustomerJobRepository,
-                                             public SchedulingRepository {
+                                             public SchedulingRepository,
+                                             public ActingUserSeat {
 public:
     SqlCipherCustomerJobRepository(LocalSqlCipherDatabase& database, Clock& clock);
 
     // The signed-in account, set by the workspace when it opens and cleared
     // when it closes; authored and audited writes fail without it.
-    void setActingUser(const QString& userId) { m_context.actingUser().set(userId); }
-    void clearActingUser() { m_context.actingUser().clear(); }
+    void setActingUser(const QString& userId) override { m_context.actingUser().set(userId); }
+    void clearActingUser() override { m_context.actingUser().clear(); }
 
     std::vector<Customer> searchCustomers(const QString& query) override;
     std::vector<JobSearchResult> searchJobs(const QString& query, JobAddressSearchScope scope,
