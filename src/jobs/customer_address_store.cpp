@@ -4,14 +4,6 @@
 #include "jobs/like_pattern.h"
 
 namespace tolvane {
-namespace {
-
-std::int64_t flag(bool value) {
-    return value ? 1 : 0;
-}
-
-} // namespace
-
 std::vector<Customer> CustomerAddressStore::searchCustomers(const QString& query) {
     const QString pattern = containsLikePattern(query.trimmed());
     return m_context.connection().queryAll(customer_job_sql::searchCustomers,
@@ -44,25 +36,16 @@ CustomerAddressStore::listServiceAddresses(const QString& customerId, bool activ
 }
 
 void CustomerAddressStore::saveCustomer(const Customer& customer) {
-    m_context.connection().execute(
-        customer_job_sql::saveCustomer,
-        {customer.customer_id, customer.first_name, customer.last_name, customer.primary_phone,
-         customer.secondary_phone, customer.email, instantText(customer.created_at),
-         instantText(customer.updated_at), optionalText(customer.billing_address_id)});
+    m_context.connection().execute(customer_job_sql::saveCustomer, customerRowValues(customer));
 }
 
 void CustomerAddressStore::saveAddress(const Address& address) {
-    m_context.connection().execute(
-        customer_job_sql::saveAddress,
-        {address.address_id, address.address_line_1, address.address_line_2, address.address_line_3,
-         address.city, address.state, address.postal_code, instantText(address.created_at),
-         instantText(address.updated_at)});
+    m_context.connection().execute(customer_job_sql::saveAddress, addressRowValues(address));
 }
 
 void CustomerAddressStore::saveServiceAddressLink(const CustomerServiceAddress& link) {
     m_context.connection().execute(customer_job_sql::saveServiceAddressLink,
-                                   {link.customer_id, link.address.address_id, link.label,
-                                    flag(link.is_default), flag(link.active)});
+                                   serviceAddressLinkValues(link));
 }
 
 void CustomerAddressStore::clearDefaultServiceAddress(const QString& customerId) {

@@ -78,4 +78,72 @@ Job jobFromRow(const SqlRow& row) {
     };
 }
 
+SqlParams customerRowValues(const Customer& customer) {
+    return {customer.customer_id,
+            customer.first_name,
+            customer.last_name,
+            customer.primary_phone,
+            customer.secondary_phone,
+            customer.email,
+            instantText(customer.created_at),
+            instantText(customer.updated_at),
+            optionalText(customer.billing_address_id)};
+}
+
+SqlParams addressRowValues(const Address& address) {
+    return {address.address_id,
+            address.address_line_1,
+            address.address_line_2,
+            address.address_line_3,
+            address.city,
+            address.state,
+            address.postal_code,
+            instantText(address.created_at),
+            instantText(address.updated_at)};
+}
+
+SqlParams serviceAddressLinkValues(const CustomerServiceAddress& link) {
+    return {link.customer_id, link.address.address_id, link.label,
+            std::int64_t{link.is_default ? 1 : 0}, std::int64_t{link.active ? 1 : 0}};
+}
+
+SqlParams jobRowValues(const Job& job) {
+    return {job.job_id,
+            job.customer_id,
+            job.job_number,
+            job.original_job_number,
+            job.entry_source,
+            std::int64_t{job.current_status},
+            job.service_address_1,
+            job.service_address_2,
+            job.service_address_3,
+            job.service_city,
+            job.service_state,
+            job.service_postal_code,
+            optionalText(job.billing_address_id),
+            job.billing_address_1,
+            job.billing_address_2,
+            job.billing_address_3,
+            job.billing_city,
+            job.billing_state,
+            job.billing_postal_code,
+            job.contract_source,
+            job.contract_id,
+            job.contract_authorization,
+            optionalInteger(job.contract_limit_cents),
+            optionalInteger(job.contract_deductible_cents),
+            job.contract_deductible_type,
+            job.contract_charge_type,
+            job.contract_notes,
+            job.appliance_type,
+            job.appliance_brand,
+            job.appliance_model,
+            job.appliance_serial_number,
+            job.reported_problem,
+            job.notes,
+            instantText(job.created_at),
+            instantText(job.updated_at),
+            job.service_address_id};
+}
+
 } // namespace tolvane

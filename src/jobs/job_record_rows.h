@@ -23,10 +23,19 @@ inline constexpr CustomerColumns joinedCustomerColumns{
     "c_customer_id", "c_first_name",         "c_last_name",  "c_primary_phone", "c_secondary_phone",
     "c_email",       "c_billing_address_id", "c_created_at", "c_updated_at"};
 
-// Row readers. A null in a required column, a wrong type or a timestamp that
+// Row readers and writers, the one mapping between records and rows.
+//
+// Readers: A null in a required column, a wrong type or a timestamp that
 // does not parse throws, failing the whole read.
 Customer customerFromRow(const SqlRow& row, const CustomerColumns& columns = customerColumns);
 Address addressFromRow(const SqlRow& row);
 Job jobFromRow(const SqlRow& row);
+
+// The values of a record's save statement, in its column order: instants as
+// UTC text, absent values as null, flags as 1 or 0.
+SqlParams customerRowValues(const Customer& customer);
+SqlParams addressRowValues(const Address& address);
+SqlParams serviceAddressLinkValues(const CustomerServiceAddress& link);
+SqlParams jobRowValues(const Job& job);
 
 } // namespace tolvane

@@ -35,43 +35,7 @@ QString JobStore::nextJobNumber() {
 }
 
 void JobStore::saveJob(const Job& job) {
-    m_context.connection().execute(customer_job_sql::saveJob,
-                                   {job.job_id,
-                                    job.customer_id,
-                                    job.job_number,
-                                    job.original_job_number,
-                                    job.entry_source,
-                                    std::int64_t{job.current_status},
-                                    job.service_address_1,
-                                    job.service_address_2,
-                                    job.service_address_3,
-                                    job.service_city,
-                                    job.service_state,
-                                    job.service_postal_code,
-                                    optionalText(job.billing_address_id),
-                                    job.billing_address_1,
-                                    job.billing_address_2,
-                                    job.billing_address_3,
-                                    job.billing_city,
-                                    job.billing_state,
-                                    job.billing_postal_code,
-                                    job.contract_source,
-                                    job.contract_id,
-                                    job.contract_authorization,
-                                    optionalInteger(job.contract_limit_cents),
-                                    optionalInteger(job.contract_deductible_cents),
-                                    job.contract_deductible_type,
-                                    job.contract_charge_type,
-                                    job.contract_notes,
-                                    job.appliance_type,
-                                    job.appliance_brand,
-                                    job.appliance_model,
-                                    job.appliance_serial_number,
-                                    job.reported_problem,
-                                    job.notes,
-                                    instantText(job.created_at),
-                                    instantText(job.updated_at),
-                                    job.service_address_id});
+    m_context.connection().execute(customer_job_sql::saveJob, jobRowValues(job));
 }
 
 void JobStore::saveJobBundle(const JobBundle& bundle) {
