@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 #include "gui/app/database_startup_failure_app.h"
+#include "gui/app/tolvane_app.h"
 
 #include <QDir>
 
@@ -34,12 +35,14 @@ void CompositionRoot::start() {
 
 void CompositionRoot::buildServicesAndShowApplication() {
     m_identityRepository = std::make_unique<SqlCipherLocalIdentityRepository>(*m_database);
+    m_customerJobRepository = std::make_unique<SqlCipherCustomerJobRepository>(*m_database, m_clock);
     m_signInService = std::make_unique<LocalSignInService>(*m_identityRepository, LocalPasswordHasher(), m_clock);
-    auto window = std::make_unique<QWidget>();
-    window->setObjectName(u"tolvaneApp"_s);
-    window->setWindowTitle(u"Tolvane Services"_s);
-    window->resize(1280, 800);
-    show(std::move(window));
+    show(std::make_unique<TolvaneApp>(WorkspaceServices{
+        .signInService = *m_signInService,
+        .database = *m_database,
+        .actingUserSeat = *m_customerJobRepository,
+        .executor = m_executor,
+    }));
 }
 
 void CompositionRoot::showStartupFailure() { show(std::make_unique<DatabaseStartupFailureApp>()); }

@@ -3,6 +3,7 @@
 #include "gui/database_executor.h"
 #include "identity/local_sign_in_service.h"
 #include "identity/sqlcipher_local_identity_repository.h"
+#include "jobs/sqlcipher_customer_job_repository.h"
 #include "storage/database_steering.h"
 #include "storage/instant.h"
 #include "storage/local_sqlcipher_database.h"
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<LocalSqlCipherDatabase> m_database;
     std::unique_ptr<DatabaseSteering> m_steering;
     std::unique_ptr<SqlCipherLocalIdentityRepository> m_identityRepository;
+    std::unique_ptr<SqlCipherCustomerJobRepository> m_customerJobRepository;
     std::unique_ptr<LocalSignInService> m_signInService;
     // Declared after the services it runs against, so it is stopped first.
     DatabaseExecutor m_executor;

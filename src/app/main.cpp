@@ -1,16 +1,16 @@
 #include "app/composition_root.h"
 #include "app/database_root.h"
+#include "gui/app/application_theme.h"
 #include "platform/errors.h"
 #include "platform/executable_folder.h"
 
 #include <QApplication>
-#include <QLocale>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    tolvane::applyApplicationTheme(application);
 
     std::optional<QString> databaseRoot;
     try {

@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 #include "app/database_root.h"
 #include "gui/app/database_startup_failure_app.h"
+#include "gui/app/tolvane_app.h"
 #include "platform/errors.h"
 #include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
@@ -112,6 +113,7 @@ private slots:
         ScopedUserFolders folders;
         CompositionRoot root(std::nullopt);
         startAndWait(root);
+        QVERIFY(qobject_cast<TolvaneApp*>(root.rootWindow()));
         QCOMPARE(root.rootWindow()->windowTitle(), u"Tolvane Services"_s);
         QVERIFY(QFile::exists(folders.appData() + u"/tolvane-key-store.dat"_s));
         QVERIFY(QFile::exists(folders.appData() + u"/Tolvane Services/tolvane.db"_s));
