@@ -1,0 +1,89 @@
+#pragma once
+
+#include "gui/app/workspace_services.h"
+#include "gui/database_executor.h"
+#include "gui/widgets/outlined_text_field.h"
+#include "identity/local_sign_in_service.h"
+#include "identity/sqlcipher_local_identity_repository.h"
+#include "storage/acting_user.h"
+#include "support/fixed_clock.h"
+#include "support/test_database.h"
+
+#include <QSemaphore>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tolvane::test {
+
+// Records what the workspace asks of the acting-user seat, in order.
+class RecordingActingUserSeat final : public ActingUserSeat {
+public:
+    void setActingUser(const QString& userId) override { record(QStringLiteral("set ") + userId); }
+    void clearActingUser() override { record(QStringLiteral("clear")); }
+    std::vector<QString> calls() const;
+
+private:
+    void record(const QString& call);
+
+    mutable std::mutex m_mutex;
+    std::vector<QString> m_calls;
+};
+
+// The database seen through a switch: while closed, every use fails with the
+// "not open" state error, as a lost database would.
+class SwitchableConnection final : public ConnectionSource {
+public:
+    explicit SwitchableConnection(ConnectionSource& database) : m_database(database) {}
+    SqliteConnection& connection() override;
+    void setOpen(bool open) { m_open = open; }
+
+private:
+    ConnectionSource& m_database;
+    std::atomic<bool> m_open = true;
+};
+
+// Holds the executor's one worker until released, so a screen's busy state
+// can be looked at.
+class ExecutorHold {
+public:
+    explicit ExecutorHold(DatabaseExecutor& executor);
+    ~ExecutorHold() { release(); }
+    void release();
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    bool m_released = false;
+};
+
+// A real encrypted database with the identity services and a cheap hasher,
+// the serial executor and a recording acting-user seat.
+struct GuiFixture {
+    GuiFixture();
+
+    WorkspaceServices services() { return {signInService, database.database(), seat, executor}; }
+    // A standalone account with the given role and password.
+    LocalIdentity addAccount(const QString& loginName, const QString& displayName, const QString& role,
+                             const QString& password = QStringLiteral("secret1"));
+
+    TestDatabase database;
+    SwitchableConnection connection;
+    SqlCipherLocalIdentityRepository repository;
+    FixedClock clock;
+    LocalSignInService signInService;
+    RecordingActingUserSeat seat;
+    // Last, so it has finished all work before anything it uses goes away.
+    DatabaseExecutor executor;
+};
+
+// The input of the named text field under root.
+QLineEdit* input(const QWidget* root, const QString& fieldName);
+// Replaces the named field's text as typed by a user.
+void typeInto(const QWidget* root, const QString& fieldName, const QString& text);
+void click(const QWidget* root, const QString& buttonName);
+
+} // namespace tolvane::test
