@@ -65,6 +65,7 @@ QLineEdit {
     selection-background-color: %1;
 }
 QLineEdit:focus { border: 2px solid %1; }
+QLineEdit:disabled { color: %7; border-color: %8; }
 QToolTip { background: %11; color: %12; border: none; padding: 4px 8px; }
 QMenu { background: %2; border: 1px solid %4; padding: 8px 0px; }
 QMenu::item { padding: 10px 32px 10px 16px; color: %3; }

@@ -8,7 +8,7 @@
 namespace tolvane {
 
 CardFrame::CardFrame(QWidget* parent)
-    : QFrame(parent), m_fill(theme::surface()), m_border(theme::outlineVariant()) {
+    : QWidget(parent), m_fill(theme::surface()), m_border(theme::outlineVariant()) {
     setContentsMargins(24, 20, 24, 20);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QFrame>
+#include <QWidget>
 
 namespace tolvane {
 
 // A flat card: a white rounded surface with a hairline border and no shadow.
 // Its fill and border can be tinted, as status cards do.
-class CardFrame : public QFrame {
+class CardFrame : public QWidget {
     Q_OBJECT
 
 public:

@@ -20,10 +20,7 @@ SummaryCard::SummaryCard(const QString& objectName, char32_t icon, const QString
     iconLabel->setFixedSize(28, 28);
     m_mainLine = styledLabel(QString(), TextStyle::title, u"mainLine"_s, this);
     m_secondLine = styledLabel(QString(), TextStyle::secondary, u"secondLine"_s, this);
-    for (QLabel* line : {m_mainLine, m_secondLine}) {
-        line->setWordWrap(true);
-        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
+    for (QLabel* line : {m_mainLine, m_secondLine}) line->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
