@@ -1,0 +1,44 @@
+#pragma once
+
+#include "storage/sqlite_connection.h"
+#include "support/scoped_user_folders.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <string_view>
+
+namespace tolvane::test {
+
+// Variations that real older files show at the same version.
+struct LegacyShape {
+    // Files of version 8 and above normally have it; some never got it.
+    bool appointmentHasDisposition = true;
+    // Some version-12 files already hold the billing documents of version 13.
+    bool hasBillingDocuments = false;
+};
+
+// A plain database file at an older schema version, built from the table
+// forms of that version (3 to 12), open with foreign keys on as the migration
+// finds it.
+class LegacyDatabase {
+public:
+    explicit LegacyDatabase(int version, LegacyShape shape = {});
+
+    SqliteConnection& connection() { return *m_connection; }
+    // Runs a script of statements, for the rows a test needs.
+    void run(std::string_view script);
+
+private:
+    ScopedUserFolders m_folders;
+    std::unique_ptr<SqliteConnection> m_connection;
+};
+
+// The rows of a query, each as its compact JSON image in column order.
+QStringList rowImages(SqliteConnection& connection, std::string_view query);
+
+// The user version, every schema object and every row of every table: equal
+// dumps mean an unchanged file.
+QStringList databaseDump(SqliteConnection& connection);
+
+} // namespace tolvane::test
