@@ -140,6 +140,15 @@ ProjectFoundationScreen::~ProjectFoundationScreen() {
     m_services.executor.run([&seat = m_services.actingUserSeat] { seat.clearActingUser(); });
 }
 
+void ProjectFoundationScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Takes the keyboard once, so the section shortcuts work from the start.
+    if (!m_tookFocus) {
+        m_tookFocus = true;
+        setFocus();
+    }
+}
+
 bool ProjectFoundationScreen::canManageUsers() const {
     return m_identity.role == systemAdministratorRole || m_identity.role == developerRole;
 }

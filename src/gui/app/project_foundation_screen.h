@@ -39,6 +39,9 @@ public:
 signals:
     void signOutRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     bool canManageUsers() const;
     void buildDestinations();
@@ -54,6 +57,7 @@ private:
     std::optional<QString> m_signInMessage;
     std::optional<QString> m_workspaceMessage;
     int m_selected = home;
+    bool m_tookFocus = false;
 
     TitleBar* m_titleBar;
     QLabel* m_displayName;

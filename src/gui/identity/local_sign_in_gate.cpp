@@ -92,7 +92,6 @@ void LocalSignInGate::openWorkspace(const LocalIdentity& identity, const std::op
     connect(m_workspace, &ProjectFoundationScreen::signOutRequested, this, &LocalSignInGate::signOut);
     m_stack->addWidget(m_workspace);
     m_stack->setCurrentWidget(m_workspace);
-    m_workspace->setFocus();
 }
 
 void LocalSignInGate::signOut() {
