@@ -27,27 +27,8 @@ void addBillingDocuments(SqliteConnection& connection) {
     if (!tableHasColumn(connection, "PRAGMA table_info('billing_entry');",
                         QStringLiteral("taxable")))
         connection.execute(schema::addBillingEntryTaxableColumn);
-    // Every statement below creates its object only when it does not exist yet.
-    for (const std::string_view statement : {
-             std::string_view(schema::createInvoiceTable),
-             schema::createInvoiceJobStateIndex,
-             schema::createInvoicePayerStateIndex,
-             schema::createInvoiceLineTable,
-             schema::createInvoiceLineSourceIndex,
-             std::string_view(schema::createIssuedInvoiceImmutableUpdateTrigger),
-             std::string_view(schema::createIssuedInvoiceImmutableDeleteTrigger),
-             std::string_view(schema::createIssuedInvoiceLineImmutableInsertTrigger),
-             std::string_view(schema::createIssuedInvoiceLineImmutableUpdateTrigger),
-             std::string_view(schema::createIssuedInvoiceLineImmutableDeleteTrigger),
-             schema::createAccountPaymentTable,
-             schema::createAccountPaymentPayerDateIndex,
-             schema::createPaymentAllocationTable,
-             schema::createPaymentAllocationInvoiceIndex,
-             schema::createAccountingAuditTable,
-             schema::createAccountingAuditRecordTimeIndex,
-             std::string_view(schema::createAccountingAuditAppendOnlyUpdateTrigger),
-             std::string_view(schema::createAccountingAuditAppendOnlyDeleteTrigger),
-         })
+    // Each of these creates its object only when it does not exist yet.
+    for (const std::string_view statement : schema::billingDocumentStatements())
         connection.execute(statement);
 }
 

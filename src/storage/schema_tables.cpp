@@ -281,4 +281,25 @@ const std::string createAccountingAuditAppendOnlyDeleteTrigger =
                     "DELETE ON accounting_audit",
                     accountingAuditAppendOnlyMessage);
 
+std::vector<std::string_view> billingDocumentStatements() {
+    return {createInvoiceTable,
+            createInvoiceJobStateIndex,
+            createInvoicePayerStateIndex,
+            createInvoiceLineTable,
+            createInvoiceLineSourceIndex,
+            createIssuedInvoiceImmutableUpdateTrigger,
+            createIssuedInvoiceImmutableDeleteTrigger,
+            createIssuedInvoiceLineImmutableInsertTrigger,
+            createIssuedInvoiceLineImmutableUpdateTrigger,
+            createIssuedInvoiceLineImmutableDeleteTrigger,
+            createAccountPaymentTable,
+            createAccountPaymentPayerDateIndex,
+            createPaymentAllocationTable,
+            createPaymentAllocationInvoiceIndex,
+            createAccountingAuditTable,
+            createAccountingAuditRecordTimeIndex,
+            createAccountingAuditAppendOnlyUpdateTrigger,
+            createAccountingAuditAppendOnlyDeleteTrigger};
+}
+
 } // namespace tolvane::schema

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The statements that create the schema's tables, indexes and triggers in
 // their current form. Each constant is exactly one statement. Tables that
@@ -71,5 +72,9 @@ extern const std::string_view createAccountingAuditTable;
 extern const std::string_view createAccountingAuditRecordTimeIndex;
 extern const std::string createAccountingAuditAppendOnlyUpdateTrigger;
 extern const std::string createAccountingAuditAppendOnlyDeleteTrigger;
+
+// All of the invoice, payment and accounting-audit statements above, in the
+// order they are created.
+std::vector<std::string_view> billingDocumentStatements();
 
 } // namespace tolvane::schema

@@ -132,24 +132,6 @@ void createHistory(SqliteConnection& connection, int version) {
         connection.execute(statement);
 }
 
-void createBillingDocuments(SqliteConnection& connection) {
-    for (const std::string_view statement :
-         {schema::createInvoiceTable, schema::createInvoiceJobStateIndex,
-          schema::createInvoicePayerStateIndex, schema::createInvoiceLineTable,
-          schema::createInvoiceLineSourceIndex,
-          std::string_view(schema::createIssuedInvoiceImmutableUpdateTrigger),
-          std::string_view(schema::createIssuedInvoiceImmutableDeleteTrigger),
-          std::string_view(schema::createIssuedInvoiceLineImmutableInsertTrigger),
-          std::string_view(schema::createIssuedInvoiceLineImmutableUpdateTrigger),
-          std::string_view(schema::createIssuedInvoiceLineImmutableDeleteTrigger),
-          schema::createAccountPaymentTable, schema::createAccountPaymentPayerDateIndex,
-          schema::createPaymentAllocationTable, schema::createPaymentAllocationInvoiceIndex,
-          schema::createAccountingAuditTable, schema::createAccountingAuditRecordTimeIndex,
-          std::string_view(schema::createAccountingAuditAppendOnlyUpdateTrigger),
-          std::string_view(schema::createAccountingAuditAppendOnlyDeleteTrigger)})
-        connection.execute(statement);
-}
-
 void createSchema(SqliteConnection& connection, int version, const LegacyShape& shape) {
     connection.execute(schema::createApplicationMetadataTable);
     connection.execute(schema::createLocalRoleTable);
@@ -182,8 +164,10 @@ void createSchema(SqliteConnection& connection, int version, const LegacyShape& 
                                                               "CHECK (taxable IN (0, 1))")}));
         connection.execute(schema::createBillingEntryJobDateIndex);
     }
-    if (shape.hasBillingDocuments)
-        createBillingDocuments(connection);
+    if (shape.hasBillingDocuments) {
+        for (const std::string_view statement : schema::billingDocumentStatements())
+            connection.execute(statement);
+    }
 }
 
 } // namespace
