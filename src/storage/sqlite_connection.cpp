@@ -129,15 +129,21 @@ void SqliteConnection::throwError(int code) const {
     throw DatabaseError(code, QString::fromUtf8(sqlite3_errmsg(m_handle)));
 }
 
+void SqliteConnection::readColumnNames(CachedStatement& entry) {
+    entry.columnNames.clear();
+    const int columns = sqlite3_column_count(entry.statement);
+    for (int index = 0; index < columns; ++index)
+        entry.columnNames.emplace_back(sqlite3_column_name(entry.statement, index));
+    entry.reprepareCount = sqlite3_stmt_status(entry.statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
 SqliteConnection::StatementLease SqliteConnection::acquire(std::string_view sql) {
     auto prepare = [&] {
         auto prepared = std::make_unique<CachedStatement>();
         const int code = sqlite3_prepare_v2(m_handle, sql.data(), static_cast<int>(sql.size()),
                                             &prepared->statement, nullptr);
         if (code != SQLITE_OK) throwError(code);
-        const int columns = sqlite3_column_count(prepared->statement);
-        for (int index = 0; index < columns; ++index)
-            prepared->columnNames.emplace_back(sqlite3_column_name(prepared->statement, index));
+        readColumnNames(*prepared);
         return prepared;
     };
     std::string key(sql);
@@ -167,11 +173,16 @@ void SqliteConnection::forEachRow(std::string_view sql, const SqlParams& params,
         }
         if (code != SQLITE_OK) throwError(code);
     }
-    const SqlRow row(statement, lease.entry().columnNames);
+    CachedStatement& entry = lease.entry();
+    const SqlRow row(statement, entry.columnNames);
+    bool first = true;
     while (true) {
         const int code = sqlite3_step(statement);
         if (code == SQLITE_DONE) return;
         if (code != SQLITE_ROW) throwError(code);
+        if (first && sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0) != entry.reprepareCount)
+            readColumnNames(entry);
+        first = false;
         if (onRow) onRow(row);
     }
 }

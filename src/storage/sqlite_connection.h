@@ -98,11 +98,15 @@ private:
     struct CachedStatement {
         sqlite3_stmt* statement = nullptr;
         std::vector<std::string> columnNames;
+        // How often the engine had re-prepared the statement when the names
+        // were read; a schema change re-prepares it and may change its columns.
+        int reprepareCount = 0;
         bool busy = false;
     };
     class StatementLease;
 
     StatementLease acquire(std::string_view sql);
+    static void readColumnNames(CachedStatement& entry);
     [[noreturn]] void throwError(int code) const;
 
     sqlite3* m_handle = nullptr;
