@@ -34,10 +34,10 @@ private slots:
         QToolButton* toggle = field.visibilityToggle();
         QTest::keyClicks(field.input(), u"secret1"_s);
 
-        QCOMPARE(field.input()->echoMode(), QLineEdit::Password);
+        QCOMPARE(field.input()->displayText(), QString(7, QChar(0x2022)));
         QCOMPARE(toggle->toolTip(), QString::fromUtf16(showPasswordTooltip));
         QTest::mouseClick(toggle, Qt::LeftButton);
-        QCOMPARE(field.input()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(field.input()->displayText(), u"secret1"_s);
         QCOMPARE(toggle->toolTip(), QString::fromUtf16(hidePasswordTooltip));
         QTest::mouseClick(toggle, Qt::LeftButton);
         QCOMPARE(field.input()->echoMode(), QLineEdit::Password);

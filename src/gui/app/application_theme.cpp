@@ -7,12 +7,25 @@
 #include <QFont>
 #include <QLocale>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace tolvane {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// Fusion, with hidden passwords masked by bullets.
+class ApplicationStyle final : public QProxyStyle {
+public:
+    ApplicationStyle() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return 0x2022;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QString rgba(QColor color, float alpha) {
     color.setAlphaF(alpha);
@@ -84,7 +97,7 @@ QToolButton::menu-indicator { image: none; }
 
 void applyApplicationTheme(QApplication& application) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    application.setStyle(QStyleFactory::create(u"Fusion"_s));
+    application.setStyle(new ApplicationStyle);
     application.setPalette(applicationPalette());
     QFont font = application.font();
     font.setPointSizeF(10);

@@ -11,8 +11,6 @@ using namespace Qt::StringLiterals;
 
 PasswordTextField::PasswordTextField(const QString& objectName, const QString& label, QWidget* parent)
     : OutlinedTextField(objectName, label, parent), m_toggle(new QToolButton(this)) {
-    input()->setStyleSheet(input()->styleSheet() +
-                           u" QLineEdit { lineedit-password-character: 8226; }"_s);
     // No suggestions, no completion, nothing remembered by an input method.
     input()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                                  Qt::ImhNoAutoUppercase);
