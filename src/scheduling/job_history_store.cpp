@@ -1,4 +1,5 @@
 #include "scheduling/job_history_store.h"
+#include "jobs/stored_instant.h"
 #include "scheduling/job_history_sql.h"
 #include "storage/calendar_date.h"
 #include "storage/identifier.h"
@@ -18,7 +19,7 @@ std::optional<Instant> eventDateFromText(const std::optional<QString>& text) {
     // local midnight; everything since holds timestamp text.
     if (text->size() == 10)
         return instantFromMilliseconds(localMidnight(parseDateText(*text)).toMSecsSinceEpoch());
-    return parseInstant(*text);
+    return storedInstant(*text);
 }
 
 JobEvent jobEventFromRow(const SqlRow& row) {
@@ -32,9 +33,9 @@ JobEvent jobEventFromRow(const SqlRow& row) {
         .comment = row.text("comment"),
         .eventDate = eventDateFromText(row.optionalText("event_date")),
         .orderTimeMs = row.integer("order_time_ms"),
-        .occurredAt = parseInstant(row.text("occurred_at")),
-        .createdAt = parseInstant(row.text("created_at")),
-        .updatedAt = parseInstant(row.text("updated_at")),
+        .occurredAt = storedInstant(row.text("occurred_at")),
+        .createdAt = storedInstant(row.text("created_at")),
+        .updatedAt = storedInstant(row.text("updated_at")),
     };
 }
 
