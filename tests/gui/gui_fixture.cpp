@@ -20,7 +20,8 @@ void RecordingActingUserSeat::record(const QString& call) {
 }
 
 SqliteConnection& SwitchableConnection::connection() {
-    if (!m_open) throw StateError(QString::fromUtf16(databaseNotOpenSentence));
+    if (!m_open)
+        throw StateError(QString::fromUtf16(databaseNotOpenSentence));
     return m_database.connection();
 }
 
@@ -29,17 +30,21 @@ ExecutorHold::ExecutorHold(DatabaseExecutor& executor) {
 }
 
 void ExecutorHold::release() {
-    if (m_released) return;
+    if (m_released)
+        return;
     m_released = true;
     m_gate->release();
 }
 
 GuiFixture::GuiFixture()
-    : connection(database.database()), repository(connection), signInService(repository, LocalPasswordHasher(1000), clock) {}
+    : connection(database.database())
+    , repository(connection)
+    , signInService(repository, LocalPasswordHasher(1000), clock) {}
 
-LocalIdentity GuiFixture::addAccount(const QString& loginName, const QString& displayName, const QString& role,
-                                     const QString& password) {
-    LocalIdentity identity = signInService.createAccount(displayName, loginName, password, newIdentifier());
+LocalIdentity GuiFixture::addAccount(const QString& loginName, const QString& displayName,
+                                     const QString& role, const QString& password) {
+    LocalIdentity identity =
+        signInService.createAccount(displayName, loginName, password, newIdentifier());
     identity.role = role;
     repository.save(identity);
     return identity;

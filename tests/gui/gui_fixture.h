@@ -38,7 +38,8 @@ private:
 // "not open" state error, as a lost database would.
 class SwitchableConnection final : public ConnectionSource {
 public:
-    explicit SwitchableConnection(ConnectionSource& database) : m_database(database) {}
+    explicit SwitchableConnection(ConnectionSource& database)
+        : m_database(database) {}
     SqliteConnection& connection() override;
     void setOpen(bool open) { m_open = open; }
 
@@ -67,7 +68,8 @@ struct GuiFixture {
 
     WorkspaceServices services() { return {signInService, database.database(), seat, executor}; }
     // A standalone account with the given role and password.
-    LocalIdentity addAccount(const QString& loginName, const QString& displayName, const QString& role,
+    LocalIdentity addAccount(const QString& loginName, const QString& displayName,
+                             const QString& role,
                              const QString& password = QStringLiteral("secret1"));
 
     TestDatabase database;

@@ -27,9 +27,11 @@ private slots:
         const QString tooShort = QString::fromUtf16(passwordTooShortMessage);
         QTest::newRow("blank login name") << u""_s << u"Avery"_s << u"secret1"_s << required;
         QTest::newRow("login name of blanks") << u"   "_s << u"Avery"_s << u"secret1"_s << required;
-        QTest::newRow("display name of blanks") << u"admin"_s << u"  "_s << u"secret1"_s << required;
+        QTest::newRow("display name of blanks")
+            << u"admin"_s << u"  "_s << u"secret1"_s << required;
         QTest::newRow("five characters") << u"admin"_s << u"Avery"_s << u"abcde"_s << tooShort;
-        QTest::newRow("blanks count as typed") << u"admin"_s << u"Avery"_s << u"  abc"_s << tooShort;
+        QTest::newRow("blanks count as typed")
+            << u"admin"_s << u"Avery"_s << u"  abc"_s << tooShort;
     }
 
     void refusesIncompleteInputWithoutWriting() {
@@ -58,7 +60,8 @@ private slots:
         GuiFixture fixture;
         LocalAccountBootstrap bootstrap(fixture.services());
         InitialAccountSetupScreen* setup = nullptr;
-        QTRY_VERIFY((setup = bootstrap.findChild<InitialAccountSetupScreen*>()) && setup->isVisibleTo(&bootstrap));
+        QTRY_VERIFY((setup = bootstrap.findChild<InitialAccountSetupScreen*>()) &&
+                    setup->isVisibleTo(&bootstrap));
         typeInto(setup, u"loginNameField"_s, u"  Admin "_s);
         typeInto(setup, u"displayNameField"_s, u" Avery Administrator "_s);
         typeInto(setup, u"passwordField"_s, u"secre1"_s);
@@ -69,7 +72,8 @@ private slots:
             QTest::keyClick(input(setup, u"passwordField"_s), Qt::Key_Return);
             QCOMPARE(create->text(), QString::fromUtf16(creatingText));
             QVERIFY(!create->isEnabled());
-            for (const auto& field : {u"loginNameField"_s, u"displayNameField"_s, u"passwordField"_s}) {
+            for (const auto& field :
+                 {u"loginNameField"_s, u"displayNameField"_s, u"passwordField"_s}) {
                 QVERIFY(!input(setup, field)->isEnabled());
             }
         }

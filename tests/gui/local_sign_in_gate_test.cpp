@@ -46,9 +46,12 @@ private slots:
         const QString invalid = QString::fromUtf16(signInInvalidCredentialsMessage);
         QTest::newRow("wrong password") << Refusal::wrongPassword << invalid;
         QTest::newRow("unknown login name") << Refusal::unknownLogin << invalid;
-        QTest::newRow("disabled account") << Refusal::disabledAccount << QString::fromUtf16(signInDisabledMessage);
-        QTest::newRow("offline access expired") << Refusal::expiredAccount << QString::fromUtf16(signInExpiredMessage);
-        QTest::newRow("clock set back") << Refusal::clockSetBack << QString::fromUtf16(signInClockRollbackMessage);
+        QTest::newRow("disabled account")
+            << Refusal::disabledAccount << QString::fromUtf16(signInDisabledMessage);
+        QTest::newRow("offline access expired")
+            << Refusal::expiredAccount << QString::fromUtf16(signInExpiredMessage);
+        QTest::newRow("clock set back")
+            << Refusal::clockSetBack << QString::fromUtf16(signInClockRollbackMessage);
     }
 
     void refusesWithTheStatusMessageAndWritesNothing() {
@@ -57,12 +60,14 @@ private slots:
         GuiFixture fixture;
         LocalIdentity account = fixture.addAccount(u"casey"_s, u"Casey"_s, u"employee"_s);
         account.lastTrustedAt = fixture.clock.now() - 24h;
-        if (refusal == Refusal::disabledAccount) account.enabled = false;
+        if (refusal == Refusal::disabledAccount)
+            account.enabled = false;
         if (refusal == Refusal::expiredAccount) {
             account.accountMode = u"server_managed"_s;
             account.serverVerifiedAt = fixture.clock.now() - 40 * 24h;
         }
-        if (refusal == Refusal::clockSetBack) account.lastTrustedAt = fixture.clock.now() + 1ms;
+        if (refusal == Refusal::clockSetBack)
+            account.lastTrustedAt = fixture.clock.now() + 1ms;
         fixture.repository.save(account);
 
         LocalSignInGate gate(fixture.services());
@@ -81,7 +86,8 @@ private slots:
 
     void admitsTheLoginNameInAnyCaseAndSignsOutKeepingIt() {
         GuiFixture fixture;
-        const LocalIdentity account = fixture.addAccount(u"admin"_s, u"Avery Administrator"_s, u"system_administrator"_s);
+        const LocalIdentity account =
+            fixture.addAccount(u"admin"_s, u"Avery Administrator"_s, u"system_administrator"_s);
         LocalSignInGate gate(fixture.services());
         {
             ExecutorHold hold(fixture.executor);
@@ -95,7 +101,9 @@ private slots:
         QTRY_VERIFY(gate.workspace() && gate.workspace()->isVisibleTo(&gate));
         QCOMPARE(gate.workspace()->currentIdentity().userId, account.userId);
         QCOMPARE(storedAccount(fixture, account.userId)->lastTrustedAt, fixture.clock.now());
-        QVERIFY(!gate.workspace()->findChild<StatusCard*>(u"statusCard"_s)->isVisibleTo(gate.workspace()));
+        QVERIFY(!gate.workspace()
+                     ->findChild<StatusCard*>(u"statusCard"_s)
+                     ->isVisibleTo(gate.workspace()));
         QTRY_COMPARE(fixture.seat.calls(), std::vector<QString>{u"set "_s + account.userId});
 
         click(gate.workspace(), u"railSignOutButton"_s);
@@ -103,7 +111,8 @@ private slots:
         QCOMPARE(input(&gate, u"loginNameField"_s)->text(), u"  ADMIN "_s);
         QCOMPARE(input(&gate, u"passwordField"_s)->text(), QString());
         QVERIFY(gate.findChild<QWidget*>(u"signInForm"_s)->isVisibleTo(&gate));
-        QTRY_COMPARE(fixture.seat.calls(), (std::vector<QString>{u"set "_s + account.userId, u"clear"_s}));
+        QTRY_COMPARE(fixture.seat.calls(),
+                     (std::vector<QString>{u"set "_s + account.userId, u"clear"_s}));
     }
 
     void carriesAWarningIntoTheWorkspace() {

@@ -54,7 +54,8 @@ private slots:
         QFETCH(QString, role);
         QFETCH(int, destinations);
         GuiFixture fixture;
-        ProjectFoundationScreen screen(fixture.addAccount(u"casey"_s, u"Casey"_s, role), fixture.services(), {});
+        ProjectFoundationScreen screen(fixture.addAccount(u"casey"_s, u"Casey"_s, role),
+                                       fixture.services(), {});
         auto* rail = screen.findChild<NavigationRail*>();
         QCOMPARE(rail->count(), destinations);
         QCOMPARE(screen.findChild<QWidget*>(u"railUsers"_s) != nullptr, destinations == 5);
@@ -62,14 +63,17 @@ private slots:
         QCOMPARE(screen.findChild<QLabel*>(u"displayNameLabel"_s)->text(), u"Casey"_s);
 
         screen.selectSection(ProjectFoundationScreen::users);
-        const int expected = destinations == 5 ? int(ProjectFoundationScreen::users) : int(ProjectFoundationScreen::home);
+        const int expected = destinations == 5 ? int(ProjectFoundationScreen::users)
+                                               : int(ProjectFoundationScreen::home);
         QCOMPARE(screen.selectedSection(), expected);
-        QCOMPARE(titleOf(screen), sectionTitle(destinations == 5 ? usersSectionText : homeSectionText));
+        QCOMPARE(titleOf(screen),
+                 sectionTitle(destinations == 5 ? usersSectionText : homeSectionText));
     }
 
     void switchesSectionsWithTheRailAndControlDigits() {
         GuiFixture fixture;
-        ProjectFoundationScreen screen(fixture.addAccount(u"emery"_s, u"Emery"_s, u"employee"_s), fixture.services(), {});
+        ProjectFoundationScreen screen(fixture.addAccount(u"emery"_s, u"Emery"_s, u"employee"_s),
+                                       fixture.services(), {});
         screen.show();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
         QVERIFY(screen.hasFocus());
@@ -88,7 +92,8 @@ private slots:
 
     void changePasswordOpensTheFormOnHomeAndCancelHidesIt() {
         GuiFixture fixture;
-        ProjectFoundationScreen screen(fixture.addAccount(u"emery"_s, u"Emery"_s, u"employee"_s), fixture.services(), {});
+        ProjectFoundationScreen screen(fixture.addAccount(u"emery"_s, u"Emery"_s, u"employee"_s),
+                                       fixture.services(), {});
         screen.selectSection(ProjectFoundationScreen::jobs);
         chooseChangePassword(screen);
         QCOMPARE(screen.selectedSection(), int(ProjectFoundationScreen::home));
@@ -136,7 +141,8 @@ private slots:
 
     void aChangedPasswordReplacesTheOldOne() {
         GuiFixture fixture;
-        ProjectFoundationScreen screen(fixture.addAccount(u"emery"_s, u"Emery"_s, u"employee"_s), fixture.services(),
+        ProjectFoundationScreen screen(fixture.addAccount(u"emery"_s, u"Emery"_s, u"employee"_s),
+                                       fixture.services(),
                                        QString::fromUtf16(u"Emergency offline access is active."));
         chooseChangePassword(screen);
         QWidget* form = passwordForm(screen);
@@ -182,9 +188,11 @@ private slots:
 
     void signOutFromTheAccountMenuAsksTheGate() {
         GuiFixture fixture;
-        ProjectFoundationScreen screen(fixture.addAccount(u"emery"_s, u"Emery"_s, u"employee"_s), fixture.services(), {});
+        ProjectFoundationScreen screen(fixture.addAccount(u"emery"_s, u"Emery"_s, u"employee"_s),
+                                       fixture.services(), {});
         bool asked = false;
-        connect(&screen, &ProjectFoundationScreen::signOutRequested, this, [&asked] { asked = true; });
+        connect(&screen, &ProjectFoundationScreen::signOutRequested, this,
+                [&asked] { asked = true; });
         screen.findChild<QAction*>(u"signOutAction"_s)->trigger();
         QVERIFY(asked);
     }

@@ -17,7 +17,8 @@ namespace {
 int paintedPixels(const QImage& image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
     }
     return count;
 }
@@ -53,10 +54,11 @@ private slots:
     void iconFontHasEveryGlyphTheScreensUse() {
         QVERIFY(loadMaterialIconFont());
         const QFontMetricsF metrics{QFont(materialIconFamily())};
-        for (const char32_t code : {glyph::home, glyph::repairKit, glyph::calendar, glyph::chart, glyph::chartOutlined,
-                                    glyph::people, glyph::peopleOutlined, glyph::person, glyph::storage, glyph::lock,
-                                    glyph::refresh, glyph::logout, glyph::visibility, glyph::visibilityOff,
-                                    glyph::error, glyph::info, glyph::accountCircle}) {
+        for (const char32_t code :
+             {glyph::home, glyph::repairKit, glyph::calendar, glyph::chart, glyph::chartOutlined,
+              glyph::people, glyph::peopleOutlined, glyph::person, glyph::storage, glyph::lock,
+              glyph::refresh, glyph::logout, glyph::visibility, glyph::visibilityOff, glyph::error,
+              glyph::info, glyph::accountCircle}) {
             QVERIFY2(metrics.inFontUcs4(code), qPrintable(QString::number(code, 16)));
         }
     }

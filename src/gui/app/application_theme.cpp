@@ -18,18 +18,23 @@ using namespace Qt::StringLiterals;
 // Fusion, with hidden passwords masked by bullets.
 class ApplicationStyle final : public QProxyStyle {
 public:
-    ApplicationStyle() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
+    ApplicationStyle()
+        : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return 0x2022;
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return 0x2022;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
 
 QString rgba(QColor color, float alpha) {
     color.setAlphaF(alpha);
-    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
 }
 
 QPalette applicationPalette() {
@@ -89,8 +94,9 @@ QToolButton:hover { background: %5; }
 QToolButton:pressed { background: %6; }
 QToolButton::menu-indicator { image: none; }
 )"_s.arg(primary, theme::surface().name(), onSurface, outlineVariant, rgba(theme::primary(), 0.08f),
-             rgba(theme::primary(), 0.14f), disabledText, disabledFill, theme::primary().lighter(125).name(),
-             theme::onPrimaryContainer().name(), theme::inverseSurface().name(), theme::inverseOnSurface().name());
+         rgba(theme::primary(), 0.14f), disabledText, disabledFill,
+         theme::primary().lighter(125).name(), theme::onPrimaryContainer().name(),
+         theme::inverseSurface().name(), theme::inverseOnSurface().name());
 }
 
 } // namespace

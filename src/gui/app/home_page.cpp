@@ -23,15 +23,16 @@ constexpr int passwordCardWidth = 560;
 constexpr int summaryWrapWidth = 640;
 } // namespace
 
-HomePage::HomePage(QWidget* parent) : QWidget(parent) {
+HomePage::HomePage(QWidget* parent)
+    : QWidget(parent) {
     setObjectName(u"homePage"_s);
     auto* column = new QWidget;
 
     m_overview = new QWidget(column);
     m_welcome = styledLabel(QString(), TextStyle::headline, u"welcomeHeading"_s, m_overview);
     m_welcome->setWordWrap(true);
-    auto* choose = styledLabel(QString::fromUtf16(chooseWorkspaceText), TextStyle::secondary, u"chooseWorkspaceLabel"_s,
-                               m_overview);
+    auto* choose = styledLabel(QString::fromUtf16(chooseWorkspaceText), TextStyle::secondary,
+                               u"chooseWorkspaceLabel"_s, m_overview);
     choose->setWordWrap(true);
     m_status = new StatusCard(m_overview);
     m_status->setObjectName(u"statusCard"_s);
@@ -40,7 +41,8 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
                                     QString::fromUtf16(signedInAccountLabel), m_overview);
     auto* dataCard = new SummaryCard(u"applicationDataCard"_s, glyph::storage,
                                      QString::fromUtf16(applicationDataLabel), m_overview);
-    dataCard->setLines(QString::fromUtf16(encryptedDatabaseText), QString::fromUtf16(standaloneInstallationText));
+    dataCard->setLines(QString::fromUtf16(encryptedDatabaseText),
+                       QString::fromUtf16(standaloneInstallationText));
     m_summaries = new QBoxLayout(QBoxLayout::LeftToRight);
     m_summaries->setSpacing(16);
     m_summaries->addWidget(m_accountCard, 1);
@@ -60,7 +62,8 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     m_passwordCard = new CardFrame(m_passwordArea);
     m_passwordCard->setObjectName(u"passwordFormCard"_s);
     m_passwordCard->setMaximumWidth(passwordCardWidth);
-    m_passwordHeading = styledLabel(QString(), TextStyle::title, u"passwordFormHeading"_s, m_passwordCard);
+    m_passwordHeading =
+        styledLabel(QString(), TextStyle::title, u"passwordFormHeading"_s, m_passwordCard);
     auto* cardLayout = new QVBoxLayout(m_passwordCard);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->setSpacing(20);
@@ -92,7 +95,8 @@ void HomePage::setStatus(const std::optional<QString>& text, StatusKind kind) {
     m_status->setVisible(text.has_value());
 }
 
-void HomePage::showPasswordForm(const QString& heading, PasswordChangeForm::SubmitOperation submit) {
+void HomePage::showPasswordForm(const QString& heading,
+                                PasswordChangeForm::SubmitOperation submit) {
     hidePasswordForm();
     m_passwordHeading->setText(heading);
     m_passwordForm = new PasswordChangeForm(std::move(submit), m_passwordCard);
@@ -117,7 +121,7 @@ void HomePage::hidePasswordForm() {
 void HomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_summaries->setDirection(event->size().width() < summaryWrapWidth ? QBoxLayout::TopToBottom
-                                                                      : QBoxLayout::LeftToRight);
+                                                                       : QBoxLayout::LeftToRight);
 }
 
 } // namespace tolvane

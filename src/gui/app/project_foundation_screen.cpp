@@ -66,8 +66,12 @@ bool containsFailureWording(const QString& message) {
 } // namespace
 
 ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, WorkspaceServices services,
-                                                 std::optional<QString> signInMessage, QWidget* parent)
-    : QWidget(parent), m_services(services), m_identity(std::move(identity)), m_signInMessage(std::move(signInMessage)) {
+                                                 std::optional<QString> signInMessage,
+                                                 QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_identity(std::move(identity))
+    , m_signInMessage(std::move(signInMessage)) {
     setObjectName(u"projectFoundationScreen"_s);
     setFocusPolicy(Qt::StrongFocus);
     // Queued on the executor, so no repository work of a section can run before it.
@@ -94,7 +98,8 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     signOutAction->setObjectName(u"signOutAction"_s);
     signOutAction->setData(QString::fromUtf16(signOutMenuValue));
     m_accountMenuButton->setMenu(menu);
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) { chooseAccountMenuEntry(action->data().toString()); });
+    connect(menu, &QMenu::triggered, this,
+            [this](QAction* action) { chooseAccountMenuEntry(action->data().toString()); });
     m_titleBar->addTrailingWidget(m_displayName);
     m_titleBar->addTrailingWidget(m_accountMenuButton);
 
@@ -103,17 +108,20 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
                                          materialIcon(glyph::logout, theme::onSurfaceVariant()));
     m_rail->addBottomButton(signOutButton);
     connect(signOutButton, &RailButton::clicked, this, &ProjectFoundationScreen::signOutRequested);
-    connect(m_rail, &NavigationRail::destinationSelected, this, &ProjectFoundationScreen::selectSection);
+    connect(m_rail, &NavigationRail::destinationSelected, this,
+            &ProjectFoundationScreen::selectSection);
 
     m_sections = new QStackedWidget(this);
     m_sections->setObjectName(u"sectionStack"_s);
     m_home = new HomePage(m_sections);
     m_sections->addWidget(m_home);
     for (std::size_t index = jobs; index < sections.size(); ++index) {
-        m_sections->addWidget(new SectionPlaceholder(QString::fromUtf16(sections[index].pageObjectName),
-                                                     QString::fromUtf16(sections[index].text), m_sections));
+        m_sections->addWidget(
+            new SectionPlaceholder(QString::fromUtf16(sections[index].pageObjectName),
+                                   QString::fromUtf16(sections[index].text), m_sections));
     }
-    connect(m_home, &HomePage::passwordFormCancelled, this, &ProjectFoundationScreen::hidePasswordForm);
+    connect(m_home, &HomePage::passwordFormCancelled, this,
+            &ProjectFoundationScreen::hidePasswordForm);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -127,7 +135,8 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     layout->addLayout(body, 1);
 
     for (int index = 0; index < shortcutSections; ++index) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + index)), this);
+        auto* shortcut =
+            new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + index)), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, index] { selectSection(index); });
     }
@@ -158,16 +167,19 @@ void ProjectFoundationScreen::buildDestinations() {
     const std::size_t count = canManageUsers() ? sections.size() : sections.size() - 1;
     for (std::size_t index = 0; index < count; ++index) {
         const SectionDefinition& section = sections[index];
-        destinations.push_back({QString::fromUtf16(section.railObjectName), QString::fromUtf16(section.text),
-                                section.filledGlyph, section.outlinedGlyph});
+        destinations.push_back({QString::fromUtf16(section.railObjectName),
+                                QString::fromUtf16(section.text), section.filledGlyph,
+                                section.outlinedGlyph});
     }
     m_rail->setDestinations(destinations);
-    if (m_selected >= m_rail->count()) m_selected = home;
+    if (m_selected >= m_rail->count())
+        m_selected = home;
     showSelectedSection();
 }
 
 void ProjectFoundationScreen::selectSection(int index) {
-    if (index < 0 || index >= m_rail->count()) return;
+    if (index < 0 || index >= m_rail->count())
+        return;
     m_selected = index;
     showSelectedSection();
 }
@@ -197,9 +209,10 @@ void ProjectFoundationScreen::showPasswordForm() {
                                  });
     } else {
         // No server password operation exists in this release.
-        m_home->showPasswordForm(QString::fromUtf16(changeServerPasswordHeading), [](const QString&, const QString&) {
-            return failedFuture(QString::fromUtf16(standalonePasswordsOnlySentence));
-        });
+        m_home->showPasswordForm(
+            QString::fromUtf16(changeServerPasswordHeading), [](const QString&, const QString&) {
+                return failedFuture(QString::fromUtf16(standalonePasswordsOnlySentence));
+            });
     }
 }
 
@@ -211,7 +224,8 @@ void ProjectFoundationScreen::hidePasswordForm() {
 QFuture<void> ProjectFoundationScreen::changeLocalPassword(const QString& currentPassword,
                                                            const QString& newPassword) {
     return m_services.executor
-        .run([&service = m_services.signInService, currentPassword, identity = m_identity, newPassword] {
+        .run([&service = m_services.signInService, currentPassword, identity = m_identity,
+              newPassword] {
             return service.changeStandalonePassword(currentPassword, identity, newPassword);
         })
         .then(this, [this](LocalIdentity updated) {
@@ -227,8 +241,9 @@ void ProjectFoundationScreen::refreshHome() {
     m_displayName->setText(m_identity.displayName);
     m_home->setIdentity(m_identity);
     if (m_workspaceMessage) {
-        m_home->setStatus(m_workspaceMessage,
-                          containsFailureWording(*m_workspaceMessage) ? StatusKind::error : StatusKind::information);
+        m_home->setStatus(m_workspaceMessage, containsFailureWording(*m_workspaceMessage)
+                                                  ? StatusKind::error
+                                                  : StatusKind::information);
     } else {
         m_home->setStatus(m_signInMessage, StatusKind::information);
     }

@@ -27,8 +27,8 @@ class ProjectFoundationScreen : public QWidget {
 public:
     enum Section { home = 0, jobs = 1, calendar = 2, reports = 3, users = 4 };
 
-    ProjectFoundationScreen(LocalIdentity identity, WorkspaceServices services, std::optional<QString> signInMessage,
-                            QWidget* parent = nullptr);
+    ProjectFoundationScreen(LocalIdentity identity, WorkspaceServices services,
+                            std::optional<QString> signInMessage, QWidget* parent = nullptr);
     ~ProjectFoundationScreen() override;
 
     const LocalIdentity& currentIdentity() const { return m_identity; }

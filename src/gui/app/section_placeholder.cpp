@@ -9,7 +9,8 @@ namespace tolvane {
 
 using namespace Qt::StringLiterals;
 
-SectionPlaceholder::SectionPlaceholder(const QString& objectName, const QString& title, QWidget* parent)
+SectionPlaceholder::SectionPlaceholder(const QString& objectName, const QString& title,
+                                       QWidget* parent)
     : QWidget(parent) {
     setObjectName(objectName);
     auto* layout = new QVBoxLayout(this);

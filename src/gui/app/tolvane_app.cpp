@@ -17,7 +17,8 @@ const QSize smallestSize(720, 520);
 } // namespace
 
 TolvaneApp::TolvaneApp(WorkspaceServices services, QWidget* parent)
-    : QWidget(parent), m_bootstrap(new LocalAccountBootstrap(services, this)) {
+    : QWidget(parent)
+    , m_bootstrap(new LocalAccountBootstrap(services, this)) {
     setObjectName(u"tolvaneApp"_s);
     setWindowTitle(QString::fromUtf16(applicationTitle));
     auto* layout = new QVBoxLayout(this);

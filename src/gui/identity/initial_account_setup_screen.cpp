@@ -24,25 +24,31 @@ namespace {
 constexpr int columnWidth = 460;
 } // namespace
 
-InitialAccountSetupScreen::InitialAccountSetupScreen(LocalSignInService& service, DatabaseExecutor& executor,
-                                                     QWidget* parent)
-    : QWidget(parent), m_service(service), m_executor(executor) {
+InitialAccountSetupScreen::InitialAccountSetupScreen(LocalSignInService& service,
+                                                     DatabaseExecutor& executor, QWidget* parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_executor(executor) {
     setObjectName(u"initialAccountSetupScreen"_s);
     auto* card = new CardFrame;
     card->setContentsMargins(32, 28, 32, 28);
-    m_loginName = new OutlinedTextField(u"loginNameField"_s, QString::fromUtf16(loginNameLabel), card);
-    m_displayName = new OutlinedTextField(u"displayNameField"_s, QString::fromUtf16(displayNameLabel), card);
+    m_loginName =
+        new OutlinedTextField(u"loginNameField"_s, QString::fromUtf16(loginNameLabel), card);
+    m_displayName =
+        new OutlinedTextField(u"displayNameField"_s, QString::fromUtf16(displayNameLabel), card);
     m_password = new PasswordTextField(u"passwordField"_s, QString::fromUtf16(passwordLabel), card);
-    m_createButton = makeButton(QString::fromUtf16(createAdministratorText), u"createButton"_s, ButtonKind::filled, card);
+    m_createButton = makeButton(QString::fromUtf16(createAdministratorText), u"createButton"_s,
+                                ButtonKind::filled, card);
     m_message = styledLabel(QString(), TextStyle::error, u"messageLabel"_s, card);
     m_message->setWordWrap(true);
     m_message->hide();
     m_loginName->input()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
 
-    auto* heading = styledLabel(QString::fromUtf16(setupHeading), TextStyle::headline, u"headingLabel"_s, card);
+    auto* heading =
+        styledLabel(QString::fromUtf16(setupHeading), TextStyle::headline, u"headingLabel"_s, card);
     heading->setWordWrap(true);
-    auto* explanation =
-        styledLabel(QString::fromUtf16(setupExplanation), TextStyle::secondary, u"explanationLabel"_s, card);
+    auto* explanation = styledLabel(QString::fromUtf16(setupExplanation), TextStyle::secondary,
+                                    u"explanationLabel"_s, card);
     explanation->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(card);
@@ -60,14 +66,17 @@ InitialAccountSetupScreen::InitialAccountSetupScreen(LocalSignInService& service
     setTitledCenteredLayout(this, QString::fromUtf16(applicationTitle), card, columnWidth);
 
     setFocusProxy(m_loginName);
-    connect(m_loginName, &OutlinedTextField::submitted, m_displayName, [this] { m_displayName->setFocus(); });
-    connect(m_displayName, &OutlinedTextField::submitted, m_password, [this] { m_password->setFocus(); });
+    connect(m_loginName, &OutlinedTextField::submitted, m_displayName,
+            [this] { m_displayName->setFocus(); });
+    connect(m_displayName, &OutlinedTextField::submitted, m_password,
+            [this] { m_password->setFocus(); });
     connect(m_password, &OutlinedTextField::submitted, this, &InitialAccountSetupScreen::create);
     connect(m_createButton, &QPushButton::clicked, this, &InitialAccountSetupScreen::create);
 }
 
 void InitialAccountSetupScreen::create() {
-    if (m_busy) return;
+    if (m_busy)
+        return;
     const QString loginName = m_loginName->text().trimmed();
     const QString displayName = m_displayName->text().trimmed();
     const QString password = m_password->text();
@@ -94,7 +103,8 @@ void InitialAccountSetupScreen::create() {
 
 void InitialAccountSetupScreen::setBusy(bool busy) {
     m_busy = busy;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_loginName, m_displayName, m_password, m_createButton}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_loginName, m_displayName, m_password, m_createButton}) {
         control->setEnabled(!busy);
     }
     m_createButton->setText(QString::fromUtf16(busy ? creatingText : createAdministratorText));

@@ -17,7 +17,8 @@ class InitialAccountSetupScreen : public QWidget {
     Q_OBJECT
 
 public:
-    InitialAccountSetupScreen(LocalSignInService& service, DatabaseExecutor& executor, QWidget* parent = nullptr);
+    InitialAccountSetupScreen(LocalSignInService& service, DatabaseExecutor& executor,
+                              QWidget* parent = nullptr);
 
 signals:
     void accountCreated();

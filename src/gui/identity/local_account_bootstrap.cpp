@@ -35,7 +35,8 @@ QWidget* unavailablePage(QPushButton* tryAgain) {
     page->setObjectName(u"storageUnavailablePage"_s);
     auto* icon = new QLabel(page);
     icon->setPixmap(materialIcon(glyph::lock, theme::onSurfaceVariant()).pixmap(QSize(48, 48)));
-    auto* text = styledLabel(QString::fromUtf16(storageUnavailableMessage), TextStyle::title, u"messageLabel"_s, page);
+    auto* text = styledLabel(QString::fromUtf16(storageUnavailableMessage), TextStyle::title,
+                             u"messageLabel"_s, page);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(page);
@@ -51,9 +52,12 @@ QWidget* unavailablePage(QPushButton* tryAgain) {
 } // namespace
 
 LocalAccountBootstrap::LocalAccountBootstrap(WorkspaceServices services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_stack(new QStackedLayout(this)) {
+    : QWidget(parent)
+    , m_services(services)
+    , m_stack(new QStackedLayout(this)) {
     setObjectName(u"localAccountBootstrap"_s);
-    auto* tryAgain = makeButton(QString::fromUtf16(tryAgainText), u"tryAgainButton"_s, ButtonKind::outlined);
+    auto* tryAgain =
+        makeButton(QString::fromUtf16(tryAgainText), u"tryAgainButton"_s, ButtonKind::outlined);
     tryAgain->setIcon(materialIcon(glyph::refresh, theme::primary()));
     connect(tryAgain, &QPushButton::clicked, this, &LocalAccountBootstrap::checkAccounts);
     m_progressPage = progressPage();
@@ -71,8 +75,10 @@ void LocalAccountBootstrap::checkAccounts() {
 }
 
 void LocalAccountBootstrap::showSetup() {
-    auto* setup = new InitialAccountSetupScreen(m_services.signInService, m_services.executor, this);
-    connect(setup, &InitialAccountSetupScreen::accountCreated, this, &LocalAccountBootstrap::showGate);
+    auto* setup =
+        new InitialAccountSetupScreen(m_services.signInService, m_services.executor, this);
+    connect(setup, &InitialAccountSetupScreen::accountCreated, this,
+            &LocalAccountBootstrap::showGate);
     m_setup = setup;
     m_stack->addWidget(setup);
     showPage(setup);

@@ -27,15 +27,20 @@ constexpr int columnWidth = 420;
 } // namespace
 
 LocalSignInGate::LocalSignInGate(WorkspaceServices services, QWidget* parent)
-    : QWidget(parent), m_services(services), m_stack(new QStackedLayout(this)), m_form(new QWidget(this)) {
+    : QWidget(parent)
+    , m_services(services)
+    , m_stack(new QStackedLayout(this))
+    , m_form(new QWidget(this)) {
     setObjectName(u"localSignInGate"_s);
     m_form->setObjectName(u"signInForm"_s);
     auto* card = new CardFrame;
     card->setContentsMargins(32, 28, 32, 28);
-    m_loginName = new OutlinedTextField(u"loginNameField"_s, QString::fromUtf16(loginNameLabel), card);
+    m_loginName =
+        new OutlinedTextField(u"loginNameField"_s, QString::fromUtf16(loginNameLabel), card);
     m_loginName->input()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     m_password = new PasswordTextField(u"passwordField"_s, QString::fromUtf16(passwordLabel), card);
-    m_signInButton = makeButton(QString::fromUtf16(signInText), u"signInButton"_s, ButtonKind::filled, card);
+    m_signInButton =
+        makeButton(QString::fromUtf16(signInText), u"signInButton"_s, ButtonKind::filled, card);
     m_message = styledLabel(QString(), TextStyle::error, u"messageLabel"_s, card);
     m_message->setWordWrap(true);
     m_message->hide();
@@ -43,7 +48,8 @@ LocalSignInGate::LocalSignInGate(WorkspaceServices services, QWidget* parent)
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(styledLabel(QString::fromUtf16(signInHeading), TextStyle::headline, u"headingLabel"_s, card));
+    layout->addWidget(styledLabel(QString::fromUtf16(signInHeading), TextStyle::headline,
+                                  u"headingLabel"_s, card));
     layout->addSpacing(4);
     layout->addWidget(m_loginName);
     layout->addWidget(m_password);
@@ -54,19 +60,20 @@ LocalSignInGate::LocalSignInGate(WorkspaceServices services, QWidget* parent)
     m_stack->addWidget(m_form);
 
     setFocusProxy(m_loginName);
-    connect(m_loginName, &OutlinedTextField::submitted, m_password, [this] { m_password->setFocus(); });
+    connect(m_loginName, &OutlinedTextField::submitted, m_password,
+            [this] { m_password->setFocus(); });
     connect(m_password, &PasswordTextField::submitted, this, &LocalSignInGate::signIn);
     connect(m_signInButton, &QPushButton::clicked, this, &LocalSignInGate::signIn);
 }
 
 void LocalSignInGate::signIn() {
-    if (m_busy) return;
+    if (m_busy)
+        return;
     setBusy(true);
     showMessage(QString());
     m_services.executor
-        .run([&service = m_services.signInService, loginName = m_loginName->text(), password = m_password->text()] {
-            return service.signIn(loginName, password);
-        })
+        .run([&service = m_services.signInService, loginName = m_loginName->text(),
+              password = m_password->text()] { return service.signIn(loginName, password); })
         .then(this,
               [this](const LocalSignInResult& result) {
                   setBusy(false);
@@ -74,8 +81,9 @@ void LocalSignInGate::signIn() {
                   if (result.isAllowed() && result.identity) {
                       openWorkspace(*result.identity, localSignInMessage(result.status));
                   } else {
-                      showMessage(localSignInMessage(result.status)
-                                      .value_or(QString::fromUtf16(signInInvalidCredentialsMessage)));
+                      showMessage(
+                          localSignInMessage(result.status)
+                              .value_or(QString::fromUtf16(signInInvalidCredentialsMessage)));
                       m_password->setFocus();
                   }
               })
@@ -87,15 +95,18 @@ void LocalSignInGate::signIn() {
         });
 }
 
-void LocalSignInGate::openWorkspace(const LocalIdentity& identity, const std::optional<QString>& message) {
+void LocalSignInGate::openWorkspace(const LocalIdentity& identity,
+                                    const std::optional<QString>& message) {
     m_workspace = new ProjectFoundationScreen(identity, m_services, message, this);
-    connect(m_workspace, &ProjectFoundationScreen::signOutRequested, this, &LocalSignInGate::signOut);
+    connect(m_workspace, &ProjectFoundationScreen::signOutRequested, this,
+            &LocalSignInGate::signOut);
     m_stack->addWidget(m_workspace);
     m_stack->setCurrentWidget(m_workspace);
 }
 
 void LocalSignInGate::signOut() {
-    if (!m_workspace) return;
+    if (!m_workspace)
+        return;
     showMessage(QString());
     m_password->clear();
     m_stack->setCurrentWidget(m_form);
@@ -107,7 +118,8 @@ void LocalSignInGate::signOut() {
 
 void LocalSignInGate::setBusy(bool busy) {
     m_busy = busy;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_loginName, m_password, m_signInButton}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_loginName, m_password, m_signInButton}) {
         control->setEnabled(!busy);
     }
     m_signInButton->setText(QString::fromUtf16(busy ? signingInText : signInText));

@@ -18,13 +18,19 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 PasswordChangeForm::PasswordChangeForm(SubmitOperation submit, QWidget* parent)
-    : QWidget(parent), m_submit(std::move(submit)) {
+    : QWidget(parent)
+    , m_submit(std::move(submit)) {
     setObjectName(u"passwordChangeForm"_s);
-    m_current = new PasswordTextField(u"currentPasswordField"_s, QString::fromUtf16(currentPasswordLabel), this);
-    m_new = new PasswordTextField(u"newPasswordField"_s, QString::fromUtf16(newPasswordLabel), this);
-    m_confirm = new PasswordTextField(u"confirmPasswordField"_s, QString::fromUtf16(confirmPasswordLabel), this);
-    m_changeButton = makeButton(QString::fromUtf16(changePasswordText), u"changePasswordButton"_s, ButtonKind::filled, this);
-    m_cancelButton = makeButton(QString::fromUtf16(cancelText), u"cancelButton"_s, ButtonKind::outlined, this);
+    m_current = new PasswordTextField(u"currentPasswordField"_s,
+                                      QString::fromUtf16(currentPasswordLabel), this);
+    m_new =
+        new PasswordTextField(u"newPasswordField"_s, QString::fromUtf16(newPasswordLabel), this);
+    m_confirm = new PasswordTextField(u"confirmPasswordField"_s,
+                                      QString::fromUtf16(confirmPasswordLabel), this);
+    m_changeButton = makeButton(QString::fromUtf16(changePasswordText), u"changePasswordButton"_s,
+                                ButtonKind::filled, this);
+    m_cancelButton =
+        makeButton(QString::fromUtf16(cancelText), u"cancelButton"_s, ButtonKind::outlined, this);
     m_message = styledLabel(QString(), TextStyle::error, u"messageLabel"_s, this);
     m_message->setWordWrap(true);
     m_message->hide();
@@ -54,7 +60,8 @@ PasswordChangeForm::PasswordChangeForm(SubmitOperation submit, QWidget* parent)
 }
 
 void PasswordChangeForm::change() {
-    if (m_busy) return;
+    if (m_busy)
+        return;
     const QString newPassword = m_new->text();
     if (newPassword.size() < minimumPasswordLength) {
         showMessage(QString::fromUtf16(passwordTooShortMessage));
@@ -74,7 +81,8 @@ void PasswordChangeForm::change() {
 
 void PasswordChangeForm::setBusy(bool busy) {
     m_busy = busy;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_current, m_new, m_confirm, m_changeButton, m_cancelButton}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{m_current, m_new, m_confirm,
+                                                            m_changeButton, m_cancelButton}) {
         control->setEnabled(!busy);
     }
     m_changeButton->setText(QString::fromUtf16(busy ? changingText : changePasswordText));

@@ -19,7 +19,8 @@ class PasswordChangeForm : public QWidget {
     Q_OBJECT
 
 public:
-    using SubmitOperation = std::function<QFuture<void>(const QString& currentPassword, const QString& newPassword)>;
+    using SubmitOperation =
+        std::function<QFuture<void>(const QString& currentPassword, const QString& newPassword)>;
 
     PasswordChangeForm(SubmitOperation submit, QWidget* parent = nullptr);
 

@@ -13,7 +13,8 @@ public:
     static constexpr int displayMilliseconds = 4000;
 
     // Shows the text over the bottom of the host's window.
-    static BriefNotice* post(QWidget* host, const QString& text, int milliseconds = displayMilliseconds);
+    static BriefNotice* post(QWidget* host, const QString& text,
+                             int milliseconds = displayMilliseconds);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,14 +6,21 @@ namespace tolvane {
 
 using namespace Qt::StringLiterals;
 
-QPushButton* makeButton(const QString& text, const QString& objectName, ButtonKind kind, QWidget* parent) {
+QPushButton* makeButton(const QString& text, const QString& objectName, ButtonKind kind,
+                        QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     switch (kind) {
-    case ButtonKind::filled: button->setProperty("kind", u"filled"_s); break;
-    case ButtonKind::outlined: button->setProperty("kind", u"outlined"_s); break;
-    case ButtonKind::text: button->setProperty("kind", u"text"_s); break;
+    case ButtonKind::filled:
+        button->setProperty("kind", u"filled"_s);
+        break;
+    case ButtonKind::outlined:
+        button->setProperty("kind", u"outlined"_s);
+        break;
+    case ButtonKind::text:
+        button->setProperty("kind", u"text"_s);
+        break;
     }
     return button;
 }

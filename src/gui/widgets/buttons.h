@@ -11,6 +11,7 @@ namespace tolvane {
 // text for minor actions. The application theme draws each kind.
 enum class ButtonKind { filled, outlined, text };
 
-QPushButton* makeButton(const QString& text, const QString& objectName, ButtonKind kind, QWidget* parent = nullptr);
+QPushButton* makeButton(const QString& text, const QString& objectName, ButtonKind kind,
+                        QWidget* parent = nullptr);
 
 } // namespace tolvane

@@ -8,7 +8,9 @@
 namespace tolvane {
 
 CardFrame::CardFrame(QWidget* parent)
-    : QWidget(parent), m_fill(theme::surface()), m_border(theme::outlineVariant()) {
+    : QWidget(parent)
+    , m_fill(theme::surface())
+    , m_border(theme::outlineVariant()) {
     setContentsMargins(24, 20, 24, 20);
 }
 

@@ -8,7 +8,8 @@
 
 namespace tolvane {
 
-QScrollArea* centeredPage(QWidget* content, int maximumWidth, Qt::Alignment vertical, QWidget* parent) {
+QScrollArea* centeredPage(QWidget* content, int maximumWidth, Qt::Alignment vertical,
+                          QWidget* parent) {
     auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
@@ -33,7 +34,8 @@ QScrollArea* centeredPage(QWidget* content, int maximumWidth, Qt::Alignment vert
     return area;
 }
 
-void setTitledCenteredLayout(QWidget* page, const QString& title, QWidget* content, int maximumWidth) {
+void setTitledCenteredLayout(QWidget* page, const QString& title, QWidget* content,
+                             int maximumWidth) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -30,7 +30,8 @@ QStringList fontFileCandidates() {
     QStringList candidates{QDir(executableFolder()).filePath(fileName)};
     for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::FontsLocation)) {
         candidates << QDir(folder).filePath(fileName)
-                   << QDir(folder).filePath(u"truetype/material-design-icons-iconfont/"_s + fileName);
+                   << QDir(folder).filePath(u"truetype/material-design-icons-iconfont/"_s +
+                                            fileName);
     }
     candidates << u"/usr/share/fonts/truetype/material-design-icons-iconfont/"_s + fileName;
     return candidates;
@@ -48,22 +49,31 @@ struct GlyphDrawing {
 // same icon is sharp at every size and device pixel ratio.
 class GlyphIconEngine final : public QIconEngine {
 public:
-    GlyphIconEngine(GlyphDrawing off, GlyphDrawing on) : m_off(off), m_on(on) {}
+    GlyphIconEngine(GlyphDrawing off, GlyphDrawing on)
+        : m_off(off)
+        , m_on(on) {}
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
         const QString family = materialIconFamily();
-        if (family.isEmpty()) return;
+        if (family.isEmpty())
+            return;
         const GlyphDrawing& drawing = state == QIcon::On ? m_on : m_off;
         QFont font(family);
         font.setPixelSize(std::min(rect.width(), rect.height()));
         const QFontMetricsF metrics(font);
-        if (!metrics.inFontUcs4(drawing.code)) return;
+        if (!metrics.inFontUcs4(drawing.code))
+            return;
 
-        QColor color = drawing.color.isValid() ? drawing.color : QGuiApplication::palette().color(QPalette::WindowText);
-        if (mode == QIcon::Disabled) color.setAlphaF(color.alphaF() * 0.38f);
+        QColor color = drawing.color.isValid()
+                           ? drawing.color
+                           : QGuiApplication::palette().color(QPalette::WindowText);
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.38f);
         const QString text = QString::fromUcs4(&drawing.code, 1);
         const QPointF baseline(rect.x() + (rect.width() - metrics.horizontalAdvance(text)) / 2.0,
-                               rect.y() + (rect.height() - metrics.height()) / 2.0 + metrics.ascent());
+                               rect.y() + (rect.height() - metrics.height()) / 2.0 +
+                                   metrics.ascent());
         QPainterPath path;
         path.addText(baseline, font, text);
 
@@ -81,7 +91,8 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
         QPixmap pixmap(size * scale);
         pixmap.fill(Qt::transparent);
         pixmap.setDevicePixelRatio(scale);
@@ -100,9 +111,11 @@ private:
 } // namespace
 
 bool loadMaterialIconFont() {
-    if (!loadedFamily().isEmpty()) return true;
+    if (!loadedFamily().isEmpty())
+        return true;
     for (const QString& path : fontFileCandidates()) {
-        if (!QFile::exists(path)) continue;
+        if (!QFile::exists(path))
+            continue;
         const int id = QFontDatabase::addApplicationFont(path);
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty()) {
@@ -117,7 +130,9 @@ bool loadMaterialIconFont() {
     return false;
 }
 
-QString materialIconFamily() { return loadedFamily(); }
+QString materialIconFamily() {
+    return loadedFamily();
+}
 
 QIcon materialIcon(char32_t code, QColor color) {
     const GlyphDrawing drawing{code, GlyphStyle::filled, color};

@@ -21,7 +21,8 @@ constexpr int leading = 16;
 constexpr int iconTextGap = 12;
 } // namespace
 
-RailButton::RailButton(const QString& objectName, const QString& label, const QIcon& icon, QWidget* parent)
+RailButton::RailButton(const QString& objectName, const QString& label, const QIcon& icon,
+                       QWidget* parent)
     : QAbstractButton(parent) {
     setObjectName(objectName);
     setText(label);
@@ -34,14 +35,16 @@ RailButton::RailButton(const QString& objectName, const QString& label, const QI
 }
 
 QSize RailButton::sizeHint() const {
-    return {leading * 2 + railIconSize + iconTextGap + fontMetrics().horizontalAdvance(text()), buttonHeight};
+    return {leading * 2 + railIconSize + iconTextGap + fontMetrics().horizontalAdvance(text()),
+            buttonHeight};
 }
 
 void RailButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath pill;
-    pill.addRoundedRect(QRectF(rect()).adjusted(0, 4, 0, -4), (height() - 8) / 2.0, (height() - 8) / 2.0);
+    pill.addRoundedRect(QRectF(rect()).adjusted(0, 4, 0, -4), (height() - 8) / 2.0,
+                        (height() - 8) / 2.0);
     if (isChecked()) {
         painter.fillPath(pill, theme::primaryContainer());
     } else if (m_hovered || isDown()) {
@@ -49,14 +52,16 @@ void RailButton::paintEvent(QPaintEvent*) {
         hover.setAlphaF(isDown() ? 0.12f : 0.06f);
         painter.fillPath(pill, hover);
     }
-    if (hasFocus()) painter.strokePath(pill, QPen(theme::primary(), 2));
+    if (hasFocus())
+        painter.strokePath(pill, QPen(theme::primary(), 2));
 
     const QRect iconBox(leading, (height() - railIconSize) / 2, railIconSize, railIconSize);
     icon().paint(&painter, iconBox, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled,
                  isChecked() ? QIcon::On : QIcon::Off);
 
     QFont font = this->font();
-    if (isChecked()) font.setWeight(QFont::DemiBold);
+    if (isChecked())
+        font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(isChecked() ? theme::onPrimaryContainer() : theme::onSurfaceVariant());
     const QRect textBox = rect().adjusted(leading + railIconSize + iconTextGap, 0, -leading, 0);
@@ -76,7 +81,10 @@ void RailButton::leaveEvent(QEvent* event) {
 }
 
 NavigationRail::NavigationRail(QWidget* parent)
-    : QWidget(parent), m_group(new QButtonGroup(this)), m_destinations(new QVBoxLayout), m_bottom(new QVBoxLayout) {
+    : QWidget(parent)
+    , m_group(new QButtonGroup(this))
+    , m_destinations(new QVBoxLayout)
+    , m_bottom(new QVBoxLayout) {
     setObjectName(u"navigationRail"_s);
     setFixedWidth(railWidth);
     m_group->setExclusive(true);
@@ -101,22 +109,28 @@ void NavigationRail::setDestinations(const std::vector<RailDestination>& destina
     }
     for (int index = 0; index < static_cast<int>(destinations.size()); ++index) {
         const RailDestination& destination = destinations[static_cast<std::size_t>(index)];
-        auto* button = new RailButton(destination.objectName, destination.label,
-                                      toggleIcon(destination.filledGlyph, destination.outlinedGlyph,
-                                                 theme::onSurfaceVariant(), theme::onPrimaryContainer()),
-                                      this);
+        auto* button =
+            new RailButton(destination.objectName, destination.label,
+                           toggleIcon(destination.filledGlyph, destination.outlinedGlyph,
+                                      theme::onSurfaceVariant(), theme::onPrimaryContainer()),
+                           this);
         button->setCheckable(true);
         m_group->addButton(button, index);
         m_destinations->addWidget(button);
     }
 }
 
-int NavigationRail::count() const { return static_cast<int>(m_group->buttons().size()); }
+int NavigationRail::count() const {
+    return static_cast<int>(m_group->buttons().size());
+}
 
-int NavigationRail::selectedIndex() const { return m_group->checkedId(); }
+int NavigationRail::selectedIndex() const {
+    return m_group->checkedId();
+}
 
 void NavigationRail::setSelectedIndex(int index) {
-    if (QAbstractButton* button = m_group->button(index)) button->setChecked(true);
+    if (QAbstractButton* button = m_group->button(index))
+        button->setChecked(true);
 }
 
 RailButton* NavigationRail::destination(int index) const {

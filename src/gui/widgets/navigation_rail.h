@@ -24,7 +24,8 @@ class RailButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    RailButton(const QString& objectName, const QString& label, const QIcon& icon, QWidget* parent = nullptr);
+    RailButton(const QString& objectName, const QString& label, const QIcon& icon,
+               QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 

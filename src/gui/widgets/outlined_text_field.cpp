@@ -19,8 +19,12 @@ constexpr qreal cornerRadius = 4.0;
 
 } // namespace
 
-OutlinedTextField::OutlinedTextField(const QString& objectName, const QString& label, QWidget* parent)
-    : QWidget(parent), m_label(label), m_input(new QLineEdit(this)), m_row(new QHBoxLayout(this)) {
+OutlinedTextField::OutlinedTextField(const QString& objectName, const QString& label,
+                                     QWidget* parent)
+    : QWidget(parent)
+    , m_label(label)
+    , m_input(new QLineEdit(this))
+    , m_row(new QHBoxLayout(this)) {
     setObjectName(objectName);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusProxy(m_input);
@@ -50,7 +54,8 @@ QSize OutlinedTextField::sizeHint() const {
 
 QSize OutlinedTextField::minimumSizeHint() const {
     const QFontMetricsF metrics(labelFont());
-    return {static_cast<int>(metrics.horizontalAdvance(m_label)) + 4 * horizontalPadding, sizeHint().height()};
+    return {static_cast<int>(metrics.horizontalAdvance(m_label)) + 4 * horizontalPadding,
+            sizeHint().height()};
 }
 
 QFont OutlinedTextField::labelFont() const {
@@ -79,7 +84,8 @@ void OutlinedTextField::paintEvent(QPaintEvent*) {
     // The label sits in a gap of the top edge, like a floated label.
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    const QRectF labelBox(horizontalPadding - 4, 0, metrics.horizontalAdvance(m_label) + 8, notchHeight());
+    const QRectF labelBox(horizontalPadding - 4, 0, metrics.horizontalAdvance(m_label) + 8,
+                          notchHeight());
     QPainterPath visibleOutline;
     visibleOutline.addRect(QRectF(rect()));
     QPainterPath notch;
@@ -87,8 +93,8 @@ void OutlinedTextField::paintEvent(QPaintEvent*) {
     painter.save();
     painter.setClipPath(visibleOutline.subtracted(notch));
     const QColor outlineColor = !isEnabled() ? theme::disabled(theme::fieldOutline())
-                                : focused   ? theme::primary()
-                                            : theme::fieldOutline();
+                                : focused    ? theme::primary()
+                                             : theme::fieldOutline();
     painter.strokePath(outline, QPen(outlineColor, penWidth));
     painter.restore();
 
@@ -98,7 +104,9 @@ void OutlinedTextField::paintEvent(QPaintEvent*) {
 }
 
 bool OutlinedTextField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+    if (watched == m_input &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
     return QWidget::eventFilter(watched, event);
 }
 

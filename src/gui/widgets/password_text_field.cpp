@@ -9,11 +9,13 @@ namespace tolvane {
 
 using namespace Qt::StringLiterals;
 
-PasswordTextField::PasswordTextField(const QString& objectName, const QString& label, QWidget* parent)
-    : OutlinedTextField(objectName, label, parent), m_toggle(new QToolButton(this)) {
+PasswordTextField::PasswordTextField(const QString& objectName, const QString& label,
+                                     QWidget* parent)
+    : OutlinedTextField(objectName, label, parent)
+    , m_toggle(new QToolButton(this)) {
     // No suggestions, no completion, nothing remembered by an input method.
-    input()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
-                                 Qt::ImhNoAutoUppercase);
+    input()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                 Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
 
     m_toggle->setObjectName(u"visibilityToggle"_s);
     m_toggle->setAutoRaise(true);
@@ -28,7 +30,8 @@ PasswordTextField::PasswordTextField(const QString& objectName, const QString& l
 void PasswordTextField::setShown(bool shown) {
     m_shown = shown;
     input()->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    m_toggle->setIcon(materialIcon(shown ? glyph::visibilityOff : glyph::visibility, theme::onSurfaceVariant()));
+    m_toggle->setIcon(
+        materialIcon(shown ? glyph::visibilityOff : glyph::visibility, theme::onSurfaceVariant()));
     const QString tooltip = QString::fromUtf16(shown ? hidePasswordTooltip : showPasswordTooltip);
     m_toggle->setToolTip(tooltip);
     m_toggle->setAccessibleName(tooltip);

@@ -10,7 +10,8 @@ inline constexpr auto showPasswordTooltip = u"Show password";
 inline constexpr auto hidePasswordTooltip = u"Hide password";
 
 // A password input: the text is hidden behind the style's mask character ("•"
-// in the application theme) until the eye toggle at its end shows it. The toggle is "visibilityToggle"; Enter emits submitted().
+// in the application theme) until the eye toggle at its end shows it. The toggle is
+// "visibilityToggle"; Enter emits submitted().
 class PasswordTextField : public OutlinedTextField {
     Q_OBJECT
 

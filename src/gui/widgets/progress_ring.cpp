@@ -6,7 +6,8 @@
 
 namespace tolvane {
 
-ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent) {
+ProgressRing::ProgressRing(QWidget* parent)
+    : QWidget(parent) {
     setFixedSize(sizeHint());
     m_timer.setInterval(16);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -27,8 +28,12 @@ void ProgressRing::paintEvent(QPaintEvent*) {
     painter.drawArc(ring, -m_angle * 16, 100 * 16);
 }
 
-void ProgressRing::showEvent(QShowEvent*) { m_timer.start(); }
+void ProgressRing::showEvent(QShowEvent*) {
+    m_timer.start();
+}
 
-void ProgressRing::hideEvent(QHideEvent*) { m_timer.stop(); }
+void ProgressRing::hideEvent(QHideEvent*) {
+    m_timer.stop();
+}
 
 } // namespace tolvane

@@ -12,7 +12,9 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 StatusCard::StatusCard(QWidget* parent)
-    : CardFrame(parent), m_icon(new QLabel(this)), m_text(styledLabel(QString(), TextStyle::body, u"statusText"_s, this)) {
+    : CardFrame(parent)
+    , m_icon(new QLabel(this))
+    , m_text(styledLabel(QString(), TextStyle::body, u"statusText"_s, this)) {
     setContentsMargins(16, 12, 16, 12);
     m_icon->setFixedSize(24, 24);
     m_text->setWordWrap(true);
@@ -29,14 +31,18 @@ void StatusCard::setMessage(const QString& text, StatusKind kind) {
     m_kind = kind;
     const bool isError = kind == StatusKind::error;
     const QColor accent = isError ? theme::error() : theme::primary();
-    setColors(isError ? theme::errorTint() : theme::primaryTint(), accent.lighter(170));
-    m_icon->setPixmap(materialIcon(isError ? glyph::error : glyph::info, accent).pixmap(QSize(24, 24)));
+    setColors(isError ? theme::errorTint() : theme::primaryTint(),
+              isError ? theme::errorContainer() : theme::primaryContainer());
+    m_icon->setPixmap(
+        materialIcon(isError ? glyph::error : glyph::info, accent).pixmap(QSize(24, 24)));
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, accent);
     m_text->setPalette(palette);
     m_text->setText(text);
 }
 
-QString StatusCard::text() const { return m_text->text(); }
+QString StatusCard::text() const {
+    return m_text->text();
+}
 
 } // namespace tolvane

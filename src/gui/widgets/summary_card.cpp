@@ -11,7 +11,8 @@ namespace tolvane {
 
 using namespace Qt::StringLiterals;
 
-SummaryCard::SummaryCard(const QString& objectName, char32_t icon, const QString& label, QWidget* parent)
+SummaryCard::SummaryCard(const QString& objectName, char32_t icon, const QString& label,
+                         QWidget* parent)
     : CardFrame(parent) {
     setObjectName(objectName);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -20,7 +21,8 @@ SummaryCard::SummaryCard(const QString& objectName, char32_t icon, const QString
     iconLabel->setFixedSize(28, 28);
     m_mainLine = styledLabel(QString(), TextStyle::title, u"mainLine"_s, this);
     m_secondLine = styledLabel(QString(), TextStyle::secondary, u"secondLine"_s, this);
-    for (QLabel* line : {m_mainLine, m_secondLine}) line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel* line : {m_mainLine, m_secondLine})
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

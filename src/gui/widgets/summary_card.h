@@ -12,7 +12,8 @@ class SummaryCard : public CardFrame {
     Q_OBJECT
 
 public:
-    SummaryCard(const QString& objectName, char32_t icon, const QString& label, QWidget* parent = nullptr);
+    SummaryCard(const QString& objectName, char32_t icon, const QString& label,
+                QWidget* parent = nullptr);
 
     void setLines(const QString& mainLine, const QString& secondLine);
 

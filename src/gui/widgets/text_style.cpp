@@ -38,7 +38,8 @@ void applyTextStyle(QLabel* label, TextStyle style) {
     label->setPalette(palette);
 }
 
-QLabel* styledLabel(const QString& text, TextStyle style, const QString& objectName, QWidget* parent) {
+QLabel* styledLabel(const QString& text, TextStyle style, const QString& objectName,
+                    QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);

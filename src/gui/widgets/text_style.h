@@ -14,6 +14,7 @@ enum class TextStyle { headline, title, body, secondary, caption, error };
 void applyTextStyle(QLabel* label, TextStyle style);
 
 // A plain-text label with the role's look and the given object name.
-QLabel* styledLabel(const QString& text, TextStyle style, const QString& objectName, QWidget* parent = nullptr);
+QLabel* styledLabel(const QString& text, TextStyle style, const QString& objectName,
+                    QWidget* parent = nullptr);
 
 } // namespace tolvane

@@ -12,18 +12,26 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 TitleBar::TitleBar(const QString& title, QWidget* parent)
-    : QWidget(parent), m_title(styledLabel(title, TextStyle::title, u"titleLabel"_s, this)), m_layout(new QHBoxLayout(this)) {
+    : QWidget(parent)
+    , m_title(styledLabel(title, TextStyle::title, u"titleLabel"_s, this))
+    , m_layout(new QHBoxLayout(this)) {
     setFixedHeight(64);
     m_layout->setContentsMargins(24, 0, 16, 0);
     m_layout->setSpacing(8);
     m_layout->addWidget(m_title, 1);
 }
 
-void TitleBar::setTitle(const QString& title) { m_title->setText(title); }
+void TitleBar::setTitle(const QString& title) {
+    m_title->setText(title);
+}
 
-QString TitleBar::title() const { return m_title->text(); }
+QString TitleBar::title() const {
+    return m_title->text();
+}
 
-void TitleBar::addTrailingWidget(QWidget* widget) { m_layout->addWidget(widget); }
+void TitleBar::addTrailingWidget(QWidget* widget) {
+    m_layout->addWidget(widget);
+}
 
 void TitleBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
