@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -45,10 +46,13 @@ std::optional<std::int64_t> jobNumberSequence(QStringView text) {
         return std::nullopt;
     const QStringView sequenceDigits =
         text.size() >= 7 && hasValidJobNumberCheckDigit(text) ? text.first(text.size() - 1) : text;
-    bool fits = false;
-    const qlonglong value = sequenceDigits.toLongLong(&fits);
-    if (!fits)
-        return std::nullopt;
+    std::int64_t value = 0;
+    for (const QChar c : sequenceDigits) {
+        const int digit = c.unicode() - u'0';
+        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
     return value;
 }
 
