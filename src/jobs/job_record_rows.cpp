@@ -11,17 +11,18 @@ Instant instantColumn(const SqlRow& row, std::string_view column) {
 } // namespace
 
 Customer customerFromRow(const SqlRow& row, const CustomerColumns& columns) {
-    return Customer{
-        .customer_id = row.text(columns.customer_id),
-        .first_name = row.text(columns.first_name),
-        .last_name = row.text(columns.last_name),
-        .primary_phone = row.text(columns.primary_phone),
-        .secondary_phone = row.text(columns.secondary_phone),
-        .email = row.text(columns.email),
-        .billing_address_id = row.optionalText(columns.billing_address_id),
-        .created_at = instantColumn(row, columns.created_at),
-        .updated_at = instantColumn(row, columns.updated_at),
-    };
+    // In the table's column order, the order in which the row holds them.
+    Customer customer;
+    customer.customer_id = row.text(columns.customer_id);
+    customer.first_name = row.text(columns.first_name);
+    customer.last_name = row.text(columns.last_name);
+    customer.primary_phone = row.text(columns.primary_phone);
+    customer.secondary_phone = row.text(columns.secondary_phone);
+    customer.email = row.text(columns.email);
+    customer.created_at = instantColumn(row, columns.created_at);
+    customer.updated_at = instantColumn(row, columns.updated_at);
+    customer.billing_address_id = row.optionalText(columns.billing_address_id);
+    return customer;
 }
 
 Address addressFromRow(const SqlRow& row) {
@@ -39,44 +40,45 @@ Address addressFromRow(const SqlRow& row) {
 }
 
 Job jobFromRow(const SqlRow& row) {
-    return Job{
-        .job_id = row.text("job_id"),
-        .customer_id = row.text("customer_id"),
-        .job_number = row.text("job_number"),
-        .original_job_number = row.text("original_job_number"),
-        .entry_source = row.text("entry_source"),
-        .current_status = static_cast<int>(row.integer("current_status")),
-        .service_address_1 = row.text("service_address_1"),
-        .service_address_2 = row.text("service_address_2"),
-        .service_address_3 = row.text("service_address_3"),
-        .service_city = row.text("service_city"),
-        .service_state = row.text("service_state"),
-        .service_postal_code = row.text("service_postal_code"),
-        .billing_address_id = row.optionalText("billing_address_id"),
-        .billing_address_1 = row.text("billing_address_1"),
-        .billing_address_2 = row.text("billing_address_2"),
-        .billing_address_3 = row.text("billing_address_3"),
-        .billing_city = row.text("billing_city"),
-        .billing_state = row.text("billing_state"),
-        .billing_postal_code = row.text("billing_postal_code"),
-        .contract_source = row.text("contract_source"),
-        .contract_id = row.text("contract_id"),
-        .contract_authorization = row.text("contract_authorization"),
-        .contract_limit_cents = row.optionalInteger("contract_limit_cents"),
-        .contract_deductible_cents = row.optionalInteger("contract_deductible_cents"),
-        .contract_deductible_type = row.text("contract_deductible_type"),
-        .contract_charge_type = row.text("contract_charge_type"),
-        .contract_notes = row.text("contract_notes"),
-        .appliance_type = row.text("appliance_type"),
-        .appliance_brand = row.text("appliance_brand"),
-        .appliance_model = row.text("appliance_model"),
-        .appliance_serial_number = row.text("appliance_serial_number"),
-        .reported_problem = row.text("reported_problem"),
-        .notes = row.text("notes"),
-        .created_at = instantColumn(row, "created_at"),
-        .updated_at = instantColumn(row, "updated_at"),
-        .service_address_id = row.text("service_address_id"),
-    };
+    // In the table's column order, the order in which the row holds them.
+    Job job;
+    job.job_id = row.text("job_id");
+    job.customer_id = row.text("customer_id");
+    job.job_number = row.text("job_number");
+    job.original_job_number = row.text("original_job_number");
+    job.entry_source = row.text("entry_source");
+    job.service_address_1 = row.text("service_address_1");
+    job.service_address_2 = row.text("service_address_2");
+    job.service_address_3 = row.text("service_address_3");
+    job.service_city = row.text("service_city");
+    job.service_state = row.text("service_state");
+    job.service_postal_code = row.text("service_postal_code");
+    job.contract_source = row.text("contract_source");
+    job.contract_id = row.text("contract_id");
+    job.contract_authorization = row.text("contract_authorization");
+    job.contract_limit_cents = row.optionalInteger("contract_limit_cents");
+    job.contract_deductible_cents = row.optionalInteger("contract_deductible_cents");
+    job.contract_deductible_type = row.text("contract_deductible_type");
+    job.contract_charge_type = row.text("contract_charge_type");
+    job.contract_notes = row.text("contract_notes");
+    job.appliance_type = row.text("appliance_type");
+    job.appliance_brand = row.text("appliance_brand");
+    job.appliance_model = row.text("appliance_model");
+    job.appliance_serial_number = row.text("appliance_serial_number");
+    job.reported_problem = row.text("reported_problem");
+    job.notes = row.text("notes");
+    job.created_at = instantColumn(row, "created_at");
+    job.updated_at = instantColumn(row, "updated_at");
+    job.service_address_id = row.text("service_address_id");
+    job.billing_address_id = row.optionalText("billing_address_id");
+    job.billing_address_1 = row.text("billing_address_1");
+    job.billing_address_2 = row.text("billing_address_2");
+    job.billing_address_3 = row.text("billing_address_3");
+    job.billing_city = row.text("billing_city");
+    job.billing_state = row.text("billing_state");
+    job.billing_postal_code = row.text("billing_postal_code");
+    job.current_status = static_cast<int>(row.integer("current_status"));
+    return job;
 }
 
 SqlParams customerRowValues(const Customer& customer) {

@@ -25,8 +25,9 @@ inline constexpr CustomerColumns joinedCustomerColumns{
 
 // Row readers and writers, the one mapping between records and rows.
 //
-// Readers: A null in a required column, a wrong type or a timestamp that
-// does not parse throws, failing the whole read.
+// Readers take the columns in the order the tables hold them. A null in a
+// required column, a wrong type or a timestamp that does not parse throws,
+// failing the whole read.
 Customer customerFromRow(const SqlRow& row, const CustomerColumns& columns = customerColumns);
 Address addressFromRow(const SqlRow& row);
 Job jobFromRow(const SqlRow& row);

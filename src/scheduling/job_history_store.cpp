@@ -23,20 +23,21 @@ std::optional<Instant> eventDateFromText(const std::optional<QString>& text) {
 }
 
 JobEvent jobEventFromRow(const SqlRow& row) {
+    // In the table's column order, the order in which the row holds them.
+    JobEvent event;
+    event.eventId = row.text("event_id");
+    event.jobId = row.text("job_id");
+    event.status = row.text("status");
+    event.comment = row.text("comment");
+    event.eventDate = eventDateFromText(row.optionalText("event_date"));
+    event.occurredAt = storedInstant(row.text("occurred_at"));
+    event.createdAt = storedInstant(row.text("created_at"));
+    event.updatedAt = storedInstant(row.text("updated_at"));
+    event.orderTimeMs = row.integer("order_time_ms");
     // The authors are not part of the record, but a row without them is damaged.
     static_cast<void>(row.text("created_by_user_id"));
     static_cast<void>(row.text("updated_by_user_id"));
-    return JobEvent{
-        .eventId = row.text("event_id"),
-        .jobId = row.text("job_id"),
-        .status = row.text("status"),
-        .comment = row.text("comment"),
-        .eventDate = eventDateFromText(row.optionalText("event_date")),
-        .orderTimeMs = row.integer("order_time_ms"),
-        .occurredAt = storedInstant(row.text("occurred_at")),
-        .createdAt = storedInstant(row.text("created_at")),
-        .updatedAt = storedInstant(row.text("updated_at")),
-    };
+    return event;
 }
 
 struct StoredEvent {
