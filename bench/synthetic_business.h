@@ -1,0 +1,42 @@
+#pragma once
+
+#include "jobs/sqlcipher_customer_job_repository.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <random>
+
+namespace tolvane::bench {
+
+// Words the generated records are made of; the benchmarks search for them.
+struct SyntheticVocabulary {
+    static const QStringList& firstNames();
+    static const QStringList& lastNames();
+};
+
+// The job number of the index-th generated job (from zero).
+QString syntheticJobNumber(std::int64_t index);
+
+// Builds a business of jobCount jobs through the repository's own operations:
+// about one customer per two jobs, each with a billing address (the service
+// address or one of its own), further properties for returning customers,
+// and two to four history entries per job. The same seed gives the same
+// business, up to identifiers.
+void generateBusiness(SqlCipherCustomerJobRepository& repository, std::int64_t jobCount,
+                      std::uint64_t seed = 20250305);
+
+// Records for one more customer with a job at a property that is also the
+// billing address, for write benchmarks; numbered after everything
+// generateBusiness made.
+class SyntheticBundles {
+public:
+    explicit SyntheticBundles(std::int64_t firstJobIndex, std::uint64_t seed = 7);
+    JobBundle next();
+
+private:
+    std::mt19937_64 m_random;
+    std::int64_t m_nextJobIndex;
+};
+
+} // namespace tolvane::bench
