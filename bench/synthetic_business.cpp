@@ -200,7 +200,7 @@ void generateBusiness(SqlCipherCustomerJobRepository& repository, std::int64_t j
                                                          u"Rental %1"_s.arg(index), false, true}});
             }
         }
-        const std::int64_t entries = 2 + generate.number(3);
+        const std::int64_t entries = 2 + generate.number(2);
         for (std::int64_t entry = 0; entry < entries; ++entry) {
             const Instant recorded = at + hours{24 * (entry + 1)} + minutes{generate.number(600)};
             repository.saveJobEvent(JobEvent{

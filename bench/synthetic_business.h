@@ -21,7 +21,7 @@ QString syntheticJobNumber(std::int64_t index);
 // Builds a business of jobCount jobs through the repository's own operations:
 // about one customer per two jobs, each with a billing address (the service
 // address or one of its own), further properties for returning customers,
-// and two to four history entries per job. The same seed gives the same
+// and two or three history entries per job. The same seed gives the same
 // business, up to identifiers.
 void generateBusiness(SqlCipherCustomerJobRepository& repository, std::int64_t jobCount,
                       std::uint64_t seed = 20250305);
