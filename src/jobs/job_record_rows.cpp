@@ -1,11 +1,11 @@
 #include "jobs/job_record_rows.h"
-#include "jobs/stored_instant.h"
+#include "storage/instant.h"
 
 namespace tolvane {
 namespace {
 
 Instant instantColumn(const SqlRow& row, std::string_view column) {
-    return storedInstant(row.text(column));
+    return parseInstant(row.text(column));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "scheduling/job_history_store.h"
-#include "jobs/stored_instant.h"
+#include "storage/instant.h"
 #include "scheduling/job_history_sql.h"
 #include "storage/calendar_date.h"
 #include "storage/identifier.h"
@@ -19,7 +19,7 @@ std::optional<Instant> eventDateFromText(const std::optional<QString>& text) {
     // local midnight; everything since holds timestamp text.
     if (text->size() == 10)
         return instantFromMilliseconds(localMidnight(parseDateText(*text)).toMSecsSinceEpoch());
-    return storedInstant(*text);
+    return parseInstant(*text);
 }
 
 JobEvent jobEventFromRow(const SqlRow& row) {
@@ -30,9 +30,9 @@ JobEvent jobEventFromRow(const SqlRow& row) {
     event.status = row.text("status");
     event.comment = row.text("comment");
     event.eventDate = eventDateFromText(row.optionalText("event_date"));
-    event.occurredAt = storedInstant(row.text("occurred_at"));
-    event.createdAt = storedInstant(row.text("created_at"));
-    event.updatedAt = storedInstant(row.text("updated_at"));
+    event.occurredAt = parseInstant(row.text("occurred_at"));
+    event.createdAt = parseInstant(row.text("created_at"));
+    event.updatedAt = parseInstant(row.text("updated_at"));
     event.orderTimeMs = row.integer("order_time_ms");
     // The authors are not part of the record, but a row without them is damaged.
     static_cast<void>(row.text("created_by_user_id"));

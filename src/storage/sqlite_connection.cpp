@@ -22,8 +22,13 @@ SqlValue optionalInteger(const std::optional<std::int64_t>& value) {
 }
 
 int SqlRow::indexOf(std::string_view column) const {
-    for (std::size_t index = 0; index < m_columnNames.size(); ++index) {
-        if (m_columnNames[index] == column) return static_cast<int>(index);
+    const std::size_t count = m_columnNames.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t index = (m_nextGuess + step) % count;
+        if (m_columnNames[index] == column) {
+            m_nextGuess = index + 1;
+            return static_cast<int>(index);
+        }
     }
     throw FormatError(u"The query has no column named %1."_s.arg(QString::fromUtf8(column.data(), column.size())));
 }

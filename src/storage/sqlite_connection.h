@@ -50,6 +50,9 @@ private:
 
     sqlite3_stmt* m_statement;
     const std::vector<std::string>& m_columnNames;
+    // Readers ask for columns in the same order row after row, so the column
+    // after the last one found is tried first.
+    mutable std::size_t m_nextGuess = 0;
 };
 
 // One open SQLite/SQLCipher connection. Statements are prepared once per SQL

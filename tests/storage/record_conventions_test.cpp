@@ -39,6 +39,8 @@ private slots:
         QTest::newRow("microseconds") << qint64(1741183629120456) << u"2025-03-05T14:07:09.120456Z"_s;
         QTest::newRow("whole second") << qint64(1741183629000000) << u"2025-03-05T14:07:09.000Z"_s;
         QTest::newRow("before the epoch") << qint64(-1500) << u"1969-12-31T23:59:59.998500Z"_s;
+        QTest::newRow("leap day") << qint64(1709251199999000) << u"2024-02-29T23:59:59.999Z"_s;
+        QTest::newRow("early year") << qint64(-31020451200000000) << u"0987-01-01T00:00:00.000Z"_s;
     }
 
     void instantTextKeepsMicrosecondsOnlyWhenPresent() {
@@ -65,7 +67,9 @@ private slots:
     }
 
     void refusesMalformedInstantsAndDates() {
-        for (const QString& bad : {u"2025-03-05"_s, u"yesterday"_s, u"2025-02-30T00:00:00Z"_s, u"2025-03-05T24:00:00Z"_s})
+        for (const QString& bad : {u"2025-03-05"_s, u"yesterday"_s, u""_s, u"2025-02-30T00:00:00Z"_s,
+                                   u"2025-03-05T24:00:00Z"_s, u"2025-02-29T10:00:00.000Z"_s,
+                                   u"2025-03-05T14:07:60.000Z"_s, u"2025-03-05T14:07:09.1a0Z"_s})
             QVERIFY_THROWS_EXCEPTION(FormatError, parseInstant(bad));
         for (const QString& bad : {u"2025-3-5"_s, u"2025-02-30"_s, u""_s})
             QVERIFY_THROWS_EXCEPTION(FormatError, parseDateText(bad));
