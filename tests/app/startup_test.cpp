@@ -4,6 +4,7 @@
 #include "gui/app/tolvane_app.h"
 #include "platform/errors.h"
 #include "support/scoped_user_folders.h"
+#include "support/file_bytes.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -18,17 +19,6 @@ using namespace tolvane;
 using tolvane::test::ScopedUserFolders;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList filesUnder(const QString& folder) {
     QStringList files;
@@ -67,7 +57,7 @@ private slots:
         QVERIFY(!databaseRootOverride(folders.root()).has_value());
 
         const QString root = folders.path(u"data root/nested"_s);
-        writeFile(folders.path(u"tolvane-database-root.txt"_s), "  \t" + root.toUtf8() + "/ \r\n");
+        QVERIFY(test::writeFileBytes(folders.path(u"tolvane-database-root.txt"_s), "  \t" + root.toUtf8() + "/ \r\n"));
         QCOMPARE(databaseRootOverride(folders.root()), std::optional(root));
         QVERIFY(QFileInfo(root).isDir());
     }
@@ -82,7 +72,7 @@ private slots:
     void unusableMarkerIsRefusedBeforeAnythingIsCreated() {
         QFETCH(QByteArray, content);
         ScopedUserFolders folders;
-        writeFile(folders.path(u"tolvane-database-root.txt"_s), content);
+        QVERIFY(test::writeFileBytes(folders.path(u"tolvane-database-root.txt"_s), content));
         const QStringList before = filesUnder(folders.root());
         try {
             databaseRootOverride(folders.root());
@@ -98,7 +88,7 @@ private slots:
         const QString program = folders.path(u"bin/tolvane"_s);
         QVERIFY(QDir().mkpath(folders.path(u"bin"_s)));
         QVERIFY(QFile::copy(QStringLiteral(TOLVANE_EXECUTABLE), program));
-        writeFile(folders.path(u"bin/tolvane-database-root.txt"_s), "data\n");
+        QVERIFY(test::writeFileBytes(folders.path(u"bin/tolvane-database-root.txt"_s), "data\n"));
         const QStringList before = filesUnder(folders.root());
 
         QProcess process;
@@ -140,14 +130,14 @@ private slots:
         }
         // Another user's master key cannot open the key store.
         QVERIFY(QFile::remove(folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s)));
-        const QByteArray database = readFile(rootFolder + u"/tolvane.db"_s);
-        const QByteArray keyStore = readFile(rootFolder + u"/tolvane-key-store.dat"_s);
+        const QByteArray database = test::readFileBytes(rootFolder + u"/tolvane.db"_s);
+        const QByteArray keyStore = test::readFileBytes(rootFolder + u"/tolvane-key-store.dat"_s);
 
         CompositionRoot second(rootFolder);
         startAndWait(second);
         QVERIFY(showsStartupFailure(second));
-        QCOMPARE(readFile(rootFolder + u"/tolvane.db"_s), database);
-        QCOMPARE(readFile(rootFolder + u"/tolvane-key-store.dat"_s), keyStore);
+        QCOMPARE(test::readFileBytes(rootFolder + u"/tolvane.db"_s), database);
+        QCOMPARE(test::readFileBytes(rootFolder + u"/tolvane-key-store.dat"_s), keyStore);
         QCOMPARE(filesUnder(rootFolder), (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s}));
     }
 
@@ -155,11 +145,11 @@ private slots:
         ScopedUserFolders folders;
         const QString rootFolder = folders.path(u"root"_s);
         QVERIFY(QDir().mkpath(rootFolder));
-        writeFile(rootFolder + u"/tolvane.db"_s, QByteArray(4096, 'x'));
+        QVERIFY(test::writeFileBytes(rootFolder + u"/tolvane.db"_s, QByteArray(4096, 'x')));
         CompositionRoot root(rootFolder);
         startAndWait(root);
         QVERIFY(showsStartupFailure(root));
-        QCOMPARE(readFile(rootFolder + u"/tolvane.db"_s), QByteArray(4096, 'x'));
+        QCOMPARE(test::readFileBytes(rootFolder + u"/tolvane.db"_s), QByteArray(4096, 'x'));
     }
 };
 

@@ -28,11 +28,8 @@ LocalIdentity standaloneAccount(const QString& userId, const QString& loginName)
     };
 }
 
-std::int64_t accountRows(SqliteConnection& connection) {
-    return connection
-        .queryOne("SELECT count(*) AS n FROM local_user;", {},
-                  [](const SqlRow& row) { return row.integer("n"); })
-        .value();
+std::int64_t accountRows(test::TestDatabase& db) {
+    return db.count("SELECT count(*) AS value FROM local_user;");
 }
 
 QStringList loginNames(const std::vector<LocalIdentity>& identities) {
@@ -119,7 +116,7 @@ private slots:
         renamed.displayName = u"Anna Berg"_s;
         renamed.lastTrustedAt = parseInstant(u"2025-03-05T14:07:09.120Z"_s);
         repository.save(renamed);
-        QCOMPARE(accountRows(db.connection()), 1);
+        QCOMPARE(accountRows(db), 1);
         QCOMPARE(repository.findByUserId(u"u-1"_s), renamed);
         QCOMPARE(repository.findByLoginName(u"anna"_s), std::nullopt);
     }

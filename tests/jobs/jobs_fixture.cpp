@@ -10,9 +10,7 @@ JobsFixture::JobsFixture()
 }
 
 std::int64_t JobsFixture::count(std::string_view sql, const SqlParams& params) {
-    return database.connection()
-        .queryOne(sql, params, [](const SqlRow& row) { return row.integer("value"); })
-        .value();
+    return database.count(sql, params);
 }
 
 Instant instant(const char16_t* text) {

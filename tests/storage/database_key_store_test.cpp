@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "storage/windows_database_key_store.h"
 #include "support/scoped_user_folders.h"
+#include "support/file_bytes.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -16,22 +17,11 @@ using tolvane::test::ScopedUserFolders;
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 void writeProtected(const QString& path, const QByteArray& plain) {
-    writeFile(path, tolvane::protectForCurrentUser(plain));
+    QVERIFY(tolvane::test::writeFileBytes(path, tolvane::protectForCurrentUser(plain)));
 }
 
-QByteArray readPlain(const QString& path) { return tolvane::unprotectForCurrentUser(readFile(path)); }
+QByteArray readPlain(const QString& path) { return tolvane::unprotectForCurrentUser(tolvane::test::readFileBytes(path)); }
 
 } // namespace
 
@@ -51,9 +41,9 @@ private slots:
         QCOMPARE(readPlain(path), QByteArray("{\"tolvane_local_database_key_v1\":\"" + key.toLatin1() + "\"}"));
 
         // Protection draws a fresh nonce, so any rewrite would change the bytes.
-        const QByteArray stored = readFile(path);
+        const QByteArray stored = tolvane::test::readFileBytes(path);
         QCOMPARE(WindowsDatabaseKeyStore(path).getOrCreateKey(), key);
-        QCOMPARE(readFile(path), stored);
+        QCOMPARE(tolvane::test::readFileBytes(path), stored);
     }
 
     void keepsOtherStringEntries_data() {
@@ -104,11 +94,11 @@ private slots:
         if (kind == u"json"_s) writeProtected(path, "{\"a\":");
         if (kind == u"foreign"_s || kind == u"truncated"_s) {
             writeProtected(path, R"({"tolvane_local_database_key_v1":"x"})");
-            if (kind == u"truncated"_s) writeFile(path, readFile(path).left(30));
+            if (kind == u"truncated"_s) QVERIFY(tolvane::test::writeFileBytes(path, tolvane::test::readFileBytes(path).left(30)));
             QVERIFY(QFile::remove(folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s)));
             tolvane::protectForCurrentUser("another master key now exists");
         }
-        const QByteArray before = readFile(path);
+        const QByteArray before = tolvane::test::readFileBytes(path);
 
         try {
             WindowsDatabaseKeyStore(path).getOrCreateKey();
@@ -118,7 +108,7 @@ private slots:
             if (kind == u"foreign"_s) QVERIFY(dynamic_cast<const tolvane::PlatformError*>(&error));
             if (kind == u"array"_s || kind == u"json"_s) QVERIFY(dynamic_cast<const tolvane::FormatError*>(&error));
         }
-        QCOMPARE(readFile(path), before);
+        QCOMPARE(tolvane::test::readFileBytes(path), before);
         QCOMPARE(QDir(folders.root()).entryList({u"*.dat*"_s}, QDir::Files | QDir::Hidden), QStringList{u"tolvane-key-store.dat"_s});
     }
 

@@ -3,6 +3,7 @@
 #include "storage/local_sqlcipher_database.h"
 #include "storage/windows_database_key_store.h"
 #include "support/scoped_user_folders.h"
+#include "support/file_bytes.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -13,11 +14,6 @@ using namespace tolvane;
 using tolvane::test::ScopedUserFolders;
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Hands out a fixed key text and counts how often it was asked.
 class FixedKeyStore final : public DatabaseKeyStore {
@@ -54,14 +50,14 @@ private slots:
             database.open();
             QCOMPARE(keys.calls, 1);
         }
-        const QByteArray written = readFile(path);
+        const QByteArray written = test::readFileBytes(path);
         QVERIFY(!written.isEmpty());
         QVERIFY(!written.startsWith("SQLite format 3"));
 
         LocalSqlCipherDatabase again(keys, [&] { return path; });
         again.open();
         QCOMPARE(again.connection().userVersion(), 13);
-        QCOMPARE(readFile(path), written);
+        QCOMPARE(test::readFileBytes(path), written);
     }
 
     void refusesFilesTheKeyDoesNotOpen_data() {
@@ -75,31 +71,26 @@ private slots:
         ScopedUserFolders folders;
         const QString path = folders.path(u"tolvane.db"_s);
         if (plainFile) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(8192, 'z'));
+            QVERIFY(test::writeFileBytes(path, QByteArray(8192, 'z')));
         } else {
             FixedKeyStore original(keyOf('a'));
             LocalSqlCipherDatabase(original, [&] { return path; }).open();
         }
-        const QByteArray before = readFile(path);
+        const QByteArray before = test::readFileBytes(path);
 
         FixedKeyStore wrong(keyOf('b'));
         LocalSqlCipherDatabase database(wrong, [&] { return path; });
         QVERIFY_THROWS_EXCEPTION(DatabaseError, database.open());
         QVERIFY(!database.isOpen());
         QVERIFY_THROWS_EXCEPTION(StateError, database.connection());
-        QCOMPARE(readFile(path), before);
+        QCOMPARE(test::readFileBytes(path), before);
         QVERIFY(!QFile::exists(path + u"-journal"_s));
     }
 
     void anUnreadableKeyStoreCreatesNoDatabaseFile() {
         ScopedUserFolders folders;
         const QString keyPath = folders.path(u"tolvane-key-store.dat"_s);
-        QFile keyFile(keyPath);
-        QVERIFY(keyFile.open(QIODevice::WriteOnly));
-        keyFile.write("not a protected blob at all, just text");
-        keyFile.close();
+        QVERIFY(test::writeFileBytes(keyPath, "not a protected blob at all, just text"));
         WindowsDatabaseKeyStore keys(keyPath);
         const QString path = folders.path(u"tolvane.db"_s);
         LocalSqlCipherDatabase database(keys, [&] { return path; });

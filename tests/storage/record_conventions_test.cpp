@@ -109,10 +109,7 @@ private slots:
                                      throw InvalidArgument(u"x"_s, u"y"_s);
                                  }));
         const auto rows = [&] {
-            return db.connection()
-                .queryOne("SELECT count(*) AS n FROM application_metadata WHERE metadata_key = 'event.origin_node_id';",
-                          {}, [](const SqlRow& row) { return row.integer("n"); })
-                .value();
+            return db.count("SELECT count(*) AS value FROM application_metadata WHERE metadata_key = 'event.origin_node_id';");
         };
         QCOMPARE(rows(), 0);
         const QString first = runInTransaction(db.database(), [](SqliteConnection& c) { return originNodeId(c); });

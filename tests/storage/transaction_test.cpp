@@ -10,10 +10,8 @@ using namespace tolvane;
 
 namespace {
 
-std::int64_t metadataRows(SqliteConnection& connection) {
-    return connection.queryOne("SELECT count(*) AS n FROM application_metadata;", {},
-                               [](const SqlRow& row) { return row.integer("n"); })
-        .value();
+std::int64_t metadataRows(test::TestDatabase& db) {
+    return db.count("SELECT count(*) AS value FROM application_metadata;");
 }
 
 void insertMetadata(SqliteConnection& connection, const QString& key) {
@@ -34,7 +32,7 @@ private slots:
             return 7;
         });
         QCOMPARE(result, 7);
-        QCOMPARE(metadataRows(db.connection()), 2);
+        QCOMPARE(metadataRows(db), 2);
         QVERIFY(!db.connection().inTransaction());
     }
 
@@ -50,7 +48,7 @@ private slots:
         } catch (const InvalidArgument& error) {
             QCOMPARE(error.displayText(), u"Invalid argument (amount): -1"_s);
         }
-        QCOMPARE(metadataRows(db.connection()), 0);
+        QCOMPARE(metadataRows(db), 0);
         QVERIFY(!db.connection().inTransaction());
     }
 
@@ -60,7 +58,7 @@ private slots:
                                      insertMetadata(connection, u"a"_s);
                                      insertMetadata(connection, u"a"_s);
                                  }));
-        QCOMPARE(metadataRows(db.connection()), 0);
+        QCOMPARE(metadataRows(db), 0);
     }
 
     void aDatabaseThatIsNotOpenStartsNothing() {

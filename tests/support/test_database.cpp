@@ -9,4 +9,10 @@ TestDatabase::TestDatabase()
     m_database->open();
 }
 
+std::int64_t TestDatabase::count(std::string_view sql, const SqlParams& params) {
+    return connection()
+        .queryOne(sql, params, [](const SqlRow& row) { return row.integer("value"); })
+        .value();
+}
+
 } // namespace tolvane::test

@@ -4,7 +4,9 @@
 #include "storage/windows_database_key_store.h"
 #include "support/scoped_user_folders.h"
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace tolvane::test {
 
@@ -19,6 +21,9 @@ public:
     QString databasePath() const { return m_folders.path(QStringLiteral("tolvane.db")); }
     QString keyStorePath() const { return m_folders.path(QStringLiteral("tolvane-key-store.dat")); }
     ScopedUserFolders& folders() { return m_folders; }
+
+    // The single integer a counting query yields in its column "value".
+    std::int64_t count(std::string_view sql, const SqlParams& params = {});
 
 private:
     ScopedUserFolders m_folders;
