@@ -22,10 +22,9 @@ CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot) {
         DatabaseLocation::local, [database = m_database.get()]() -> LocalSqlCipherDatabase& { return *database; });
 }
 
-CompositionRoot::~CompositionRoot() {
-    m_window.reset();
-    m_executor.waitForIdle();
-}
+// Members go in reverse order: the window first (it hands its last work to
+// the executor), then the executor, which finishes that work, then the services.
+CompositionRoot::~CompositionRoot() = default;
 
 void CompositionRoot::start() {
     m_executor.run([steering = m_steering.get()] { steering->open(); })
