@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bench_database.h"
-#include "jobs/sqlcipher_customer_job_repository.h"
+#include "repository/sqlcipher_customer_job_repository.h"
 #include "raw_sql.h"
 
 #include <benchmark/benchmark.h>

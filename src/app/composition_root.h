@@ -3,7 +3,7 @@
 #include "gui/database_executor.h"
 #include "identity/local_sign_in_service.h"
 #include "identity/sqlcipher_local_identity_repository.h"
-#include "jobs/sqlcipher_customer_job_repository.h"
+#include "repository/sqlcipher_customer_job_repository.h"
 #include "storage/database_steering.h"
 #include "storage/instant.h"
 #include "storage/local_sqlcipher_database.h"

@@ -2,7 +2,7 @@
 
 #include "jobs/address.h"
 #include "jobs/customer.h"
-#include "jobs/repository_context.h"
+#include "storage/repository_context.h"
 
 #include <optional>
 #include <vector>

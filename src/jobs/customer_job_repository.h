@@ -4,7 +4,6 @@
 #include "jobs/customer.h"
 #include "jobs/job.h"
 #include "jobs/job_bundle.h"
-#include "scheduling/job_event.h"
 
 #include <QString>
 
@@ -38,10 +37,6 @@ public:
     virtual void saveJob(const Job& job) = 0;
     // The bundle's addresses, customer, links and job; no history.
     virtual void createJobBundle(const JobBundle& bundle) = 0;
-    // The customer and job with the history entry recording the status change;
-    // needs an acting user.
-    virtual void updateJobWithStatusEvent(const Customer& customer, const Job& job,
-                                          const JobEvent& event) = 0;
 };
 
 } // namespace tolvane

@@ -3,7 +3,7 @@
 #include "jobs/customer_address_store.h"
 #include "jobs/job.h"
 #include "jobs/job_bundle.h"
-#include "jobs/repository_context.h"
+#include "storage/repository_context.h"
 
 #include <optional>
 #include <vector>

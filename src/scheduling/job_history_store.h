@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/repository_context.h"
+#include "storage/repository_context.h"
 #include "scheduling/job_event.h"
 
 #include <vector>

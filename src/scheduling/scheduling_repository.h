@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/customer.h"
+#include "jobs/job.h"
 #include "scheduling/job_event.h"
 
 #include <QString>
@@ -12,6 +14,11 @@ namespace tolvane {
 class SchedulingRepository {
 public:
     virtual ~SchedulingRepository() = default;
+
+    // The customer and job with the history entry recording the status change;
+    // needs an acting user.
+    virtual void updateJobWithStatusEvent(const Customer& customer, const Job& job,
+                                          const JobEvent& event) = 0;
 
     // Newest entry first.
     virtual std::vector<JobEvent> listJobEvents(const QString& jobId) = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/sqlcipher_customer_job_repository.h"
+#include "repository/sqlcipher_customer_job_repository.h"
 #include "support/fixed_clock.h"
 #include "support/test_database.h"
 

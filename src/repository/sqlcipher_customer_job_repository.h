@@ -3,11 +3,11 @@
 #include "jobs/customer_address_store.h"
 #include "jobs/customer_job_repository.h"
 #include "jobs/job_store.h"
-#include "jobs/repository_context.h"
 #include "scheduling/job_history_store.h"
 #include "scheduling/scheduling_repository.h"
 #include "storage/acting_user.h"
 #include "storage/local_sqlcipher_database.h"
+#include "storage/repository_context.h"
 
 namespace tolvane {
 
@@ -39,9 +39,9 @@ public:
     void linkServiceAddress(const CustomerServiceAddress& link) override;
     void saveJob(const Job& job) override;
     void createJobBundle(const JobBundle& bundle) override;
+
     void updateJobWithStatusEvent(const Customer& customer, const Job& job,
                                   const JobEvent& event) override;
-
     std::vector<JobEvent> listJobEvents(const QString& jobId) override;
     void saveJobEvent(const JobEvent& event) override;
     void deleteJobEvent(const QString& eventId) override;

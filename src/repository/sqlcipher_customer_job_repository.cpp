@@ -1,4 +1,4 @@
-#include "jobs/sqlcipher_customer_job_repository.h"
+#include "repository/sqlcipher_customer_job_repository.h"
 
 namespace tolvane {
 

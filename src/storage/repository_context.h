@@ -10,7 +10,7 @@
 
 namespace tolvane {
 
-// What every part of the customer-and-job repository shares: the connection,
+// What every store of the business repository shares: the connection,
 // transactions, the clock, the acting user and the origin node. The parts hold
 // a reference to the one context their repository owns.
 class RepositoryContext {

@@ -1,4 +1,4 @@
-#include "jobs/repository_context.h"
+#include "storage/repository_context.h"
 #include "storage/origin_node.h"
 
 namespace tolvane {
