@@ -17,6 +17,7 @@ QByteArray benchmarkDatabaseKey();
 class BenchmarkKeyStore final : public DatabaseKeyStore {
 public:
     QString getOrCreateKey() override;
+    std::optional<QString> existingKey() override { return getOrCreateKey(); }
 };
 
 // A benchmark database opened, keyed and migrated like the program's own.

@@ -1,8 +1,11 @@
 #include "app/composition_root.h"
+#include "app/data_folder_lock.h"
+#include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -10,14 +13,16 @@ namespace tolvane {
 
 CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot) {
     std::optional<QString> keyStoreFile;
-    DatabasePathProvider databasePath = &LocalSqlCipherDatabase::defaultDatabasePath;
+    m_databasePath = &LocalSqlCipherDatabase::defaultDatabasePath;
     if (databaseRoot) {
         const QDir root(*databaseRoot);
         keyStoreFile = root.filePath(QString::fromUtf16(keyStoreFileName));
-        databasePath = [file = root.filePath(QString::fromUtf16(databaseFileName))] { return file; };
+        m_databasePath = [file = root.filePath(QString::fromUtf16(databaseFileName))] {
+            return file;
+        };
     }
     m_keyStore = std::make_unique<WindowsDatabaseKeyStore>(keyStoreFile);
-    m_database = std::make_unique<LocalSqlCipherDatabase>(*m_keyStore, databasePath);
+    m_database = std::make_unique<LocalSqlCipherDatabase>(*m_keyStore, m_databasePath);
     m_steering = std::make_unique<DatabaseSteering>(
         DatabaseLocation::local, [database = m_database.get()]() -> LocalSqlCipherDatabase& { return *database; });
 }
@@ -27,9 +32,25 @@ CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot) {
 CompositionRoot::~CompositionRoot() = default;
 
 void CompositionRoot::start() {
+    if (!holdDataFolder())
+        return;
     m_executor.run([steering = m_steering.get()] { steering->open(); })
         .then(this, [this] { buildServicesAndShowApplication(); })
         .onFailed(this, [this] { showStartupFailure(); });
+}
+
+// Taken before the key store is read. A second copy shows why it stops and
+// touches nothing; a folder that cannot even be found or locked is a failed start.
+bool CompositionRoot::holdDataFolder() {
+    try {
+        m_dataFolderLock = lockDataFolder(QFileInfo(m_databasePath()).absolutePath());
+        if (m_dataFolderLock)
+            return true;
+        show(std::make_unique<AlreadyRunningApp>());
+    } catch (const std::exception&) {
+        showStartupFailure();
+    }
+    return false;
 }
 
 void CompositionRoot::buildServicesAndShowApplication() {

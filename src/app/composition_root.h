@@ -9,6 +9,7 @@
 #include "storage/local_sqlcipher_database.h"
 #include "storage/windows_database_key_store.h"
 
+#include <QLockFile>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -39,10 +40,14 @@ signals:
     void started();
 
 private:
+    bool holdDataFolder();
     void buildServicesAndShowApplication();
     void showStartupFailure();
     void show(std::unique_ptr<QWidget> window);
 
+    // First, so it is released last, after everything that used the folder.
+    std::unique_ptr<QLockFile> m_dataFolderLock;
+    DatabasePathProvider m_databasePath;
     SystemClock m_clock;
     std::unique_ptr<WindowsDatabaseKeyStore> m_keyStore;
     std::unique_ptr<LocalSqlCipherDatabase> m_database;

@@ -1,5 +1,6 @@
 #include "platform/data_protection.h"
 #include "platform/errors.h"
+#include "platform/private_file.h"
 #include "platform/secure_random.h"
 
 #include <QDir>
@@ -9,11 +10,9 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -55,29 +54,26 @@ std::optional<QByteArray> readMasterKey() {
     return key;
 }
 
-// Created once and never rewritten: O_EXCL makes a concurrent creator lose
-// cleanly and read the winner's key instead.
+// Created once and never rewritten. The key reaches its name complete, so an
+// interrupted first start cannot leave an empty key behind, and a concurrent
+// creator that loses reads the winner's key instead.
 QByteArray readOrCreateMasterKey() {
     if (auto existing = readMasterKey()) return *existing;
     const QString folder = masterKeyFolder();
     QDir().mkpath(QFileInfo(folder).absolutePath());
     const QByteArray folderPath = QFile::encodeName(folder);
     if (::mkdir(folderPath.constData(), 0700) != 0 && errno != EEXIST)
-        fail(data_protection_code::masterKeyUnavailable, u"The data-protection folder cannot be created."_s);
-    const QByteArray keyPath = QFile::encodeName(masterKeyPath());
-    const int fd = ::open(keyPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST) return readMasterKey().value();
-        fail(data_protection_code::masterKeyUnavailable, u"The data-protection key cannot be created."_s);
-    }
+        fail(data_protection_code::masterKeyUnavailable,
+             u"The data-protection folder cannot be created."_s);
     const QByteArray key = secureRandomBytes(masterKeySize);
-    const bool written = ::write(fd, key.constData(), key.size()) == key.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written) {
-        ::unlink(keyPath.constData());
-        fail(data_protection_code::masterKeyUnavailable, u"The data-protection key cannot be written."_s);
+    bool created = false;
+    try {
+        created = createPrivateFile(masterKeyPath(), key);
+    } catch (const PlatformError&) {
+        fail(data_protection_code::masterKeyUnavailable,
+             u"The data-protection key cannot be created."_s);
     }
-    return key;
+    return created ? key : readMasterKey().value();
 }
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;

@@ -4,6 +4,7 @@
 #include "storage/schema_migration.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -44,12 +45,22 @@ SqliteConnection& LocalSqlCipherDatabase::connection() {
     return *m_connection;
 }
 
+// A new key can never open a database that already holds data: when its key
+// is gone, startup fails without writing instead of creating one beside it.
+QString LocalSqlCipherDatabase::keyFor(const QString& path) {
+    if (QFileInfo(path).size() == 0)
+        return m_keyStore.getOrCreateKey();
+    if (auto key = m_keyStore.existingKey())
+        return *key;
+    throw StateError(QString::fromUtf16(databaseKeyMissingSentence));
+}
+
 void LocalSqlCipherDatabase::open() {
     if (m_connection) return;
     const QString path = m_pathProvider();
     // The key comes first so that a key store that cannot be read leaves no
     // new, empty database file behind.
-    const QByteArray key = decodeKey(m_keyStore.getOrCreateKey());
+    const QByteArray key = decodeKey(keyFor(path));
     auto connection = std::make_unique<SqliteConnection>(path);
     // Leaving this block by an exception destroys the connection, closing it.
     // The engine would otherwise write its own diagnostics to standard error.

@@ -11,6 +11,8 @@ namespace tolvane {
 
 inline constexpr auto databaseNotOpenSentence = u"The local database is not open.";
 inline constexpr auto engineNotSqlCipherSentence = u"The bundled database engine is not SQLCipher.";
+inline constexpr auto databaseKeyMissingSentence =
+    u"The key store holds no key for the existing database.";
 inline constexpr auto databaseFileName = u"tolvane.db";
 inline constexpr auto applicationFolderName = u"Tolvane Services";
 
@@ -23,8 +25,9 @@ public:
     LocalSqlCipherDatabase(DatabaseKeyStore& keyStore, DatabasePathProvider pathProvider = defaultDatabasePath);
     ~LocalSqlCipherDatabase() override;
 
-    // Opens, keys, verifies and migrates; does nothing when already open. On
-    // failure the connection is closed and the error propagates unchanged.
+    // Opens, keys, verifies and migrates; does nothing when already open. A
+    // file that holds data is only opened with the key the store already has.
+    // On failure the connection is closed and the error propagates unchanged.
     void open();
     bool isOpen() const { return m_connection != nullptr; }
     // The open connection; throws the "not open" state error when there is none.
@@ -35,6 +38,8 @@ public:
     static QString defaultDatabasePath();
 
 private:
+    QString keyFor(const QString& path);
+
     DatabaseKeyStore& m_keyStore;
     DatabasePathProvider m_pathProvider;
     std::unique_ptr<SqliteConnection> m_connection;

@@ -2,25 +2,65 @@
 #include "platform/application_data_folder.h"
 #include "platform/data_protection.h"
 #include "platform/errors.h"
+#include "platform/private_file.h"
 #include "platform/secure_random.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane {
 namespace {
 
-QString text(const char16_t* constant) { return QString::fromUtf16(constant); }
+QString text(const char16_t* constant) {
+    return QString::fromUtf16(constant);
+}
 
-QString fileSystemFailure(const QString& action, const QString& path, const QString& reason) {
-    return u"Unable to %1 %2: %3"_s.arg(action, QDir::toNativeSeparators(path), reason);
+QString newKey() {
+    return QString::fromLatin1(secureRandomBytes(32).toBase64(QByteArray::Base64UrlEncoding));
+}
+
+KeyStoreEntries::iterator keyEntry(KeyStoreEntries& entries) {
+    const QString name = text(databaseKeyEntryName);
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const auto& entry) { return entry.first == name; });
+}
+
+std::optional<QString> keyIn(KeyStoreEntries entries) {
+    const auto entry = keyEntry(entries);
+    if (entry == entries.end() || entry->second.isEmpty())
+        return std::nullopt;
+    return entry->second;
+}
+
+// The map as the file holds it: compact JSON, UTF-8, protected for the user;
+// the file's folder is made on the way.
+QByteArray protectedFileContent(const QString& path, const KeyStoreEntries& entries) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : entries)
+        object[name.toStdString()] = value.toStdString();
+    const std::string json = object.dump();
+
+    QByteArray blob;
+    try {
+        blob = protectForCurrentUser(QByteArray::fromStdString(json));
+    } catch (const PlatformError& failure) {
+        throw PlatformError(failure.code(), text(keyStoreUnprotectableSentence));
+    }
+
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw PlatformError(QFileDevice::OpenError,
+                            u"Unable to create %1: the folder cannot be made"_s.arg(
+                                QDir::toNativeSeparators(folder)));
+    return blob;
 }
 
 } // namespace
@@ -29,23 +69,36 @@ WindowsDatabaseKeyStore::WindowsDatabaseKeyStore(std::optional<QString> filePath
     : m_filePath(std::move(filePath)) {}
 
 QString WindowsDatabaseKeyStore::storageFile() const {
-    if (m_filePath) return *m_filePath;
+    if (m_filePath)
+        return *m_filePath;
     return QDir(applicationDataFolder()).filePath(text(keyStoreFileName));
+}
+
+std::optional<QString> WindowsDatabaseKeyStore::existingKey() {
+    const QString file = storageFile();
+    if (!QFileInfo::exists(file))
+        return std::nullopt;
+    return keyIn(readMap(file));
 }
 
 QString WindowsDatabaseKeyStore::getOrCreateKey() {
     const QString file = storageFile();
-    KeyStoreEntries entries;
-    if (QFileInfo::exists(file)) entries = readMap(file);
-    const QString name = text(databaseKeyEntryName);
-    auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
-    if (entry != entries.end() && !entry->second.isEmpty()) return entry->second;
+    if (!QFileInfo::exists(file)) {
+        const QString key = newKey();
+        if (createMap(file, {{text(databaseKeyEntryName), key}}))
+            return key;
+        // Another start created the store meanwhile: its key is the one the
+        // database gets, so it is read below and this one is dropped.
+    }
+    KeyStoreEntries entries = readMap(file);
+    if (auto existing = keyIn(entries))
+        return *existing;
 
-    const QString key = QString::fromLatin1(secureRandomBytes(32).toBase64(QByteArray::Base64UrlEncoding));
-    if (entry != entries.end())
+    const QString key = newKey();
+    if (auto entry = keyEntry(entries); entry != entries.end())
         entry->second = key;
     else
-        entries.emplace_back(name, key);
+        entries.emplace_back(text(databaseKeyEntryName), key);
     writeMap(file, entries);
     return key;
 }
@@ -53,7 +106,8 @@ QString WindowsDatabaseKeyStore::getOrCreateKey() {
 KeyStoreEntries WindowsDatabaseKeyStore::readMap(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(file.error(), fileSystemFailure(u"read"_s, path, file.errorString()));
+        throw PlatformError(file.error(), u"Unable to read %1: %2"_s.arg(
+                                              QDir::toNativeSeparators(path), file.errorString()));
     const QByteArray blob = file.readAll();
 
     QByteArray plain;
@@ -65,41 +119,34 @@ KeyStoreEntries WindowsDatabaseKeyStore::readMap(const QString& path) {
 
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder(plain);
-    if (decoder.hasError()) throw FormatError(u"The database key store is not valid UTF-8."_s);
+    if (decoder.hasError())
+        throw FormatError(text(keyStoreNotUtf8Message));
 
     nlohmann::ordered_json parsed;
     try {
         parsed = nlohmann::ordered_json::parse(decoded.toStdString());
-    } catch (const nlohmann::json::exception& failure) {
-        throw FormatError(QString::fromUtf8(failure.what()));
+    } catch (const nlohmann::json::exception&) {
+        // The parser's own message quotes the text it read, which may hold the key.
+        throw FormatError(text(keyStoreNotJsonMessage));
     }
-    if (!parsed.is_object()) throw FormatError(text(keyStoreInvalidMessage));
+    if (!parsed.is_object())
+        throw FormatError(text(keyStoreInvalidMessage));
 
     KeyStoreEntries entries;
     for (const auto& [name, value] : parsed.items()) {
         if (value.is_string())
-            entries.emplace_back(QString::fromStdString(name), QString::fromStdString(value.get<std::string>()));
+            entries.emplace_back(QString::fromStdString(name),
+                                 QString::fromStdString(value.get<std::string>()));
     }
     return entries;
 }
 
 void WindowsDatabaseKeyStore::writeMap(const QString& path, const KeyStoreEntries& entries) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : entries) object[name.toStdString()] = value.toStdString();
-    const std::string json = object.dump();
+    replacePrivateFile(path, protectedFileContent(path, entries));
+}
 
-    QByteArray blob;
-    try {
-        blob = protectForCurrentUser(QByteArray::fromStdString(json));
-    } catch (const PlatformError& failure) {
-        throw PlatformError(failure.code(), text(keyStoreUnprotectableSentence));
-    }
-
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) throw PlatformError(QFileDevice::OpenError, fileSystemFailure(u"create"_s, folder, u"the folder cannot be made"_s));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(blob) != blob.size() || !file.commit())
-        throw PlatformError(file.error(), fileSystemFailure(u"write"_s, path, file.errorString()));
+bool WindowsDatabaseKeyStore::createMap(const QString& path, const KeyStoreEntries& entries) {
+    return createPrivateFile(path, protectedFileContent(path, entries));
 }
 
 } // namespace tolvane

@@ -13,6 +13,8 @@ namespace tolvane {
 inline constexpr auto keyStoreFileName = u"tolvane-key-store.dat";
 inline constexpr auto databaseKeyEntryName = u"tolvane_local_database_key_v1";
 inline constexpr auto keyStoreInvalidMessage = u"The database key store is invalid.";
+inline constexpr auto keyStoreNotUtf8Message = u"The database key store is not valid UTF-8.";
+inline constexpr auto keyStoreNotJsonMessage = u"The database key store is not valid JSON.";
 inline constexpr auto keyStoreUndecryptableSentence = u"Unable to decrypt the database key store.";
 inline constexpr auto keyStoreUnprotectableSentence = u"Unable to protect the database key store.";
 
@@ -27,16 +29,20 @@ public:
     // Without a path the file lies directly in the application-data folder.
     explicit WindowsDatabaseKeyStore(std::optional<QString> filePath = std::nullopt);
 
+    // Creates the file only when there is none; when another start created it
+    // meanwhile, that file's key is returned.
     QString getOrCreateKey() override;
+    std::optional<QString> existingKey() override;
 
     QString storageFile() const;
     static KeyStoreEntries readMap(const QString& file);
-    // Replaces the file as a whole: the new content goes to a temporary file in
-    // the same folder, is flushed to disk and then renamed over the old one, so
-    // a failure never leaves a torn key store behind.
+    // Replaces the file as a whole; a failure leaves the old file as it was.
     static void writeMap(const QString& file, const KeyStoreEntries& entries);
 
 private:
+    // Writes a new file, never replacing one; false when a file is already there.
+    static bool createMap(const QString& file, const KeyStoreEntries& entries);
+
     std::optional<QString> m_filePath;
 };
 

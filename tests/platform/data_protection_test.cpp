@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using tolvane::test::ScopedUserFolders;
 namespace code = tolvane::data_protection_code;
@@ -78,6 +83,36 @@ private slots:
         if (damage == u"otherKey"_s || damage == u"noKey"_s) QVERIFY(QFile::remove(masterKeyPath(folders)));
         if (damage == u"otherKey"_s) tolvane::protectForCurrentUser(QByteArrayLiteral("new key"));
         QCOMPARE(unprotectFailureCode(blob), expectedCode);
+    }
+
+    void aFirstStartKilledWhileWritingTheMasterKeyLeavesNoKeyBehind() {
+        ScopedUserFolders folders;
+        // The child dies of SIGXFSZ at the first byte it writes: the moment
+        // the master key is being written out.
+        const pid_t child = fork();
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            rlimit noBytes{};
+            getrlimit(RLIMIT_FSIZE, &noBytes);
+            noBytes.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &noBytes);
+            std::signal(SIGXFSZ, SIG_DFL);
+            try {
+                tolvane::protectForCurrentUser(QByteArrayLiteral("payload"));
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGXFSZ);
+
+        QVERIFY(!QFile::exists(masterKeyPath(folders)));
+        const QByteArray blob = tolvane::protectForCurrentUser(QByteArrayLiteral("payload"));
+        QCOMPARE(tolvane::unprotectForCurrentUser(blob), QByteArrayLiteral("payload"));
+        QCOMPARE(QFileInfo(masterKeyPath(folders)).size(), 32);
     }
 };
 

@@ -1,13 +1,19 @@
 #include "platform/data_protection.h"
 #include "platform/errors.h"
 #include "storage/windows_database_key_store.h"
-#include "support/scoped_user_folders.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
+#include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +28,10 @@ void writeProtected(const QString& path, const QByteArray& plain) {
 }
 
 QByteArray readPlain(const QString& path) { return tolvane::unprotectForCurrentUser(tolvane::test::readFileBytes(path)); }
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
 
 } // namespace
 
@@ -39,6 +49,7 @@ private slots:
         QVERIFY(key.endsWith(u'='));
         QCOMPARE(QByteArray::fromBase64(key.toLatin1(), QByteArray::Base64UrlEncoding).size(), 32);
         QCOMPARE(readPlain(path), QByteArray("{\"tolvane_local_database_key_v1\":\"" + key.toLatin1() + "\"}"));
+        QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
 
         // Protection draws a fresh nonce, so any rewrite would change the bytes.
         const QByteArray stored = tolvane::test::readFileBytes(path);
@@ -81,7 +92,8 @@ private slots:
         QTest::newRow("another master key") << u"foreign"_s << u"Unable to decrypt the database key store."_s;
         QTest::newRow("truncated") << u"truncated"_s << u"Unable to decrypt the database key store."_s;
         QTest::newRow("not UTF-8") << u"utf8"_s << u"The database key store is not valid UTF-8."_s;
-        QTest::newRow("not JSON") << u"json"_s << QString();
+        QTest::newRow("not JSON, quoting nothing of the file")
+            << u"json"_s << u"The database key store is not valid JSON."_s;
     }
 
     void refusesUnreadableStoresAndLeavesThemAlone() {
@@ -91,7 +103,8 @@ private slots:
         const QString path = folders.path(u"tolvane-key-store.dat"_s);
         if (kind == u"array"_s) writeProtected(path, "[]");
         if (kind == u"utf8"_s) writeProtected(path, "{\"a\":\"\xff\"}");
-        if (kind == u"json"_s) writeProtected(path, "{\"a\":");
+        if (kind == u"json"_s)
+            writeProtected(path, "{\"tolvane_local_database_key_v1\":\"c2VjcmV0LWtleQ");
         if (kind == u"foreign"_s || kind == u"truncated"_s) {
             writeProtected(path, R"({"tolvane_local_database_key_v1":"x"})");
             if (kind == u"truncated"_s) QVERIFY(tolvane::test::writeFileBytes(path, tolvane::test::readFileBytes(path).left(30)));
@@ -104,12 +117,78 @@ private slots:
             WindowsDatabaseKeyStore(path).getOrCreateKey();
             QFAIL("expected the key store to be refused");
         } catch (const tolvane::TolvaneError& error) {
-            if (!expectedText.isEmpty()) QCOMPARE(error.displayText(), expectedText);
+            QCOMPARE(error.displayText(), expectedText);
             if (kind == u"foreign"_s) QVERIFY(dynamic_cast<const tolvane::PlatformError*>(&error));
             if (kind == u"array"_s || kind == u"json"_s) QVERIFY(dynamic_cast<const tolvane::FormatError*>(&error));
         }
         QCOMPARE(tolvane::test::readFileBytes(path), before);
         QCOMPARE(QDir(folders.root()).entryList({u"*.dat*"_s}, QDir::Files | QDir::Hidden), QStringList{u"tolvane-key-store.dat"_s});
+    }
+
+    void concurrentFirstStartsAgreeOnOneKey() {
+        // Each round starts the creators together on a fresh folder, so that
+        // several find no file before any of them has written one.
+        for (int round = 0; round < 5; ++round) {
+            ScopedUserFolders folders;
+            const QString path = folders.path(u"tolvane-key-store.dat"_s);
+            constexpr int starts = 6;
+            std::latch together(starts);
+            std::vector<QString> keys(starts);
+            std::vector<std::thread> threads;
+            for (int index = 0; index < starts; ++index) {
+                threads.emplace_back([&, index] {
+                    together.arrive_and_wait();
+                    keys[index] = WindowsDatabaseKeyStore(path).getOrCreateKey();
+                });
+            }
+            for (auto& thread : threads)
+                thread.join();
+            const std::optional<QString> stored = WindowsDatabaseKeyStore(path).existingKey();
+            QVERIFY(stored.has_value());
+            for (const QString& key : keys)
+                QCOMPARE(key, *stored);
+            QCOMPARE(filesIn(folders.root()), QStringList{u"tolvane-key-store.dat"_s});
+        }
+    }
+
+    void existingKeyNeverWrites() {
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"tolvane-key-store.dat"_s);
+        QCOMPARE(WindowsDatabaseKeyStore(path).existingKey(), std::nullopt);
+        QVERIFY(!QFile::exists(path));
+        writeProtected(path, R"({"other":"x","tolvane_local_database_key_v1":""})");
+        const QByteArray before = tolvane::test::readFileBytes(path);
+        QCOMPARE(WindowsDatabaseKeyStore(path).existingKey(), std::nullopt);
+        QCOMPARE(tolvane::test::readFileBytes(path), before);
+    }
+
+    void aFailedWriteLeavesThePreviousFileIntact_data() {
+        QTest::addColumn<bool>("storeExists");
+        QTest::newRow("no store yet") << false;
+        QTest::newRow("store without a key") << true;
+    }
+
+    void aFailedWriteLeavesThePreviousFileIntact() {
+        QFETCH(bool, storeExists);
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"tolvane-key-store.dat"_s);
+        // Also makes the master key, so that the key store's own write is what fails.
+        if (storeExists)
+            writeProtected(path, R"({"other":"kept"})");
+        else
+            tolvane::protectForCurrentUser("master key now exists");
+        const QByteArray before = tolvane::test::readFileBytes(path);
+        {
+            tolvane::test::ScopedFileSizeLimit limit(16);
+            QVERIFY_THROWS_EXCEPTION(tolvane::PlatformError,
+                                     WindowsDatabaseKeyStore(path).getOrCreateKey());
+        }
+        QCOMPARE(QFile::exists(path), storeExists);
+        QCOMPARE(tolvane::test::readFileBytes(path), before);
+        QCOMPARE(filesIn(folders.root()),
+                 storeExists ? QStringList{u"tolvane-key-store.dat"_s} : QStringList());
+        if (storeExists)
+            QCOMPARE(readPlain(path), QByteArray(R"({"other":"kept"})"));
     }
 
     void defaultLocationIsTheApplicationDataFolder() {

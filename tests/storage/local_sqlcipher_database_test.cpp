@@ -1,13 +1,22 @@
+#include "platform/data_protection.h"
 #include "platform/errors.h"
 #include "storage/database_steering.h"
 #include "storage/local_sqlcipher_database.h"
 #include "storage/windows_database_key_store.h"
-#include "support/scoped_user_folders.h"
 #include "support/file_bytes.h"
+#include "support/scoped_user_folders.h"
+#include "support/test_database.h"
 #include "support/test_registry.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <latch>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
@@ -24,6 +33,7 @@ public:
         ++calls;
         return m_key;
     }
+    std::optional<QString> existingKey() override { return m_key; }
     int calls = 0;
 
 private:
@@ -31,6 +41,43 @@ private:
 };
 
 QByteArray keyOf(char fill) { return QByteArray(32, fill); }
+
+// Every file under the folder with a hash of its content.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDir dir(folder);
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.isDir()) {
+            const auto inner = snapshot(entry.filePath());
+            for (auto file = inner.begin(); file != inner.end(); ++file)
+                files.insert(entry.fileName() + u'/' + file.key(), file.value());
+        } else {
+            files.insert(entry.fileName(),
+                         QCryptographicHash::hash(test::readFileBytes(entry.filePath()),
+                                                  QCryptographicHash::Sha256));
+        }
+    }
+    return files;
+}
+
+// Opens the file through the engine's own interface with the given key
+// statement and reads its schema version; nothing when the key does not open it.
+std::optional<int> userVersionWith(const QString& path, const std::string& keyStatement) {
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    std::optional<int> version;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_exec(handle, keyStatement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_prepare_v2(handle, "PRAGMA user_version;", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    return version;
+}
 
 } // namespace
 
@@ -96,6 +143,92 @@ private slots:
         LocalSqlCipherDatabase database(keys, [&] { return path; });
         QVERIFY_THROWS_EXCEPTION(PlatformError, database.open());
         QVERIFY(!QFile::exists(path));
+    }
+
+    void theStoredKeyOpensTheFileAsARawKey_data() {
+        QTest::addColumn<bool>("asRawKey");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("raw key of the decoded bytes") << true << true;
+        QTest::newRow("key text as a passphrase") << false << false;
+    }
+
+    void theStoredKeyOpensTheFileAsARawKey() {
+        QFETCH(bool, asRawKey);
+        QFETCH(bool, opens);
+        test::TestDatabase db;
+        const QString keyText = WindowsDatabaseKeyStore(db.keyStorePath()).existingKey().value();
+        const QByteArray key =
+            QByteArray::fromBase64(keyText.toLatin1(), QByteArray::Base64UrlEncoding);
+        QCOMPARE(key.size(), 32);
+        const std::string statement = asRawKey
+                                          ? "PRAGMA key = \"x'" + key.toHex().toStdString() + "'\";"
+                                          : "PRAGMA key = '" + keyText.toStdString() + "';";
+        QCOMPARE(userVersionWith(db.databasePath(), statement),
+                 opens ? std::optional(13) : std::nullopt);
+    }
+
+    void aDatabaseThatHoldsDataNeverGetsANewKey_data() {
+        QTest::addColumn<QByteArray>("storeContent");
+        QTest::newRow("key store deleted") << QByteArray();
+        QTest::newRow("key entry gone") << QByteArray(R"({"other":"kept"})");
+        QTest::newRow("key entry empty") << QByteArray(R"({"tolvane_local_database_key_v1":""})");
+    }
+
+    void aDatabaseThatHoldsDataNeverGetsANewKey() {
+        QFETCH(QByteArray, storeContent);
+        ScopedUserFolders folders;
+        const QString keyPath = folders.path(u"tolvane-key-store.dat"_s);
+        const QString path = folders.path(u"tolvane.db"_s);
+        {
+            WindowsDatabaseKeyStore keys(keyPath);
+            LocalSqlCipherDatabase(keys, [&] { return path; }).open();
+        }
+        QVERIFY(QFile::remove(keyPath));
+        if (!storeContent.isEmpty())
+            QVERIFY(test::writeFileBytes(keyPath, protectForCurrentUser(storeContent)));
+        const auto before = snapshot(folders.root());
+
+        WindowsDatabaseKeyStore keys(keyPath);
+        LocalSqlCipherDatabase database(keys, [&] { return path; });
+        try {
+            database.open();
+            QFAIL("expected the open to be refused");
+        } catch (const StateError& error) {
+            QCOMPARE(error.sentence(), u"The key store holds no key for the existing database."_s);
+        }
+        QVERIFY(!database.isOpen());
+        QCOMPARE(snapshot(folders.root()), before);
+    }
+
+    void racingFirstOpensLeaveOneKeyThatOpensTheFile() {
+        // Two starts on a fresh folder at the same moment: whichever of them
+        // fails on the engine's lock, the key store left behind must open the
+        // file the other one wrote.
+        for (int round = 0; round < 4; ++round) {
+            ScopedUserFolders folders;
+            const QString keyPath = folders.path(u"tolvane-key-store.dat"_s);
+            const QString path = folders.path(u"tolvane.db"_s);
+            std::latch together(2);
+            auto start = [&] {
+                WindowsDatabaseKeyStore keys(keyPath);
+                LocalSqlCipherDatabase database(keys, [&] { return path; });
+                together.arrive_and_wait();
+                try {
+                    database.open();
+                } catch (const std::exception&) {
+                    // Losing the engine's lock is fine; a second key is not.
+                }
+            };
+            std::thread first(start);
+            std::thread second(start);
+            first.join();
+            second.join();
+
+            WindowsDatabaseKeyStore keys(keyPath);
+            LocalSqlCipherDatabase database(keys, [&] { return path; });
+            database.open();
+            QCOMPARE(database.connection().userVersion(), 13);
+        }
     }
 
     void defaultPathLiesInTheApplicationFolder() {

@@ -65,6 +65,7 @@ private slots:
         test::ScopedUserFolders folders;
         class NoKeys final : public DatabaseKeyStore {
             QString getOrCreateKey() override { return {}; }
+            std::optional<QString> existingKey() override { return std::nullopt; }
         } keys;
         LocalSqlCipherDatabase closed(keys, [] { return QString(); });
         bool ran = false;

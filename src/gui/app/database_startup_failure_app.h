@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "gui/app/single_message_app.h"
 
 namespace tolvane {
 
@@ -9,7 +9,7 @@ inline constexpr auto databaseStartupFailureText =
 
 // The one screen shown when the database cannot be opened: a single centred
 // text, an empty title, no actions.
-class DatabaseStartupFailureApp final : public QWidget {
+class DatabaseStartupFailureApp final : public SingleMessageApp {
     Q_OBJECT
 
 public:
