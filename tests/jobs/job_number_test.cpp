@@ -175,8 +175,8 @@ private slots:
             JobStatus::fromCode(code);
             QFAIL("an unknown code was accepted");
         } catch (const StateError& error) {
-            QCOMPARE(error.sentence(),
-                     QString::fromUtf16(unknownJobStatusCodePrefix) + QString::number(code));
+            QCOMPARE(error.displayText(),
+                     u"Bad state: Unknown job status code: "_s + QString::number(code));
         }
     }
 
