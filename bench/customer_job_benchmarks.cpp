@@ -1,9 +1,9 @@
 // Customer and job operations beside the same SQL run directly through SQLite.
 #include "comparison.h"
 #include "jobs/customer_job_sql.h"
+#include "jobs/customer_search_query.h"
 #include "jobs/job_record_rows.h"
 #include "jobs/job_search_query.h"
-#include "jobs/like_pattern.h"
 #include "synthetic_business.h"
 
 using namespace Qt::StringLiterals;
@@ -13,7 +13,7 @@ using namespace tolvane::bench;
 namespace {
 
 void searchJobs(benchmark::State& state, BenchmarkSession& session, const QString& query) {
-    const JobSearchQuery search =
+    const SearchStatement search =
         jobSearchQuery(query, JobAddressSearchScope::service, std::nullopt);
     const RawParams params = rawParams(search.params);
     compareWithRawSql(
@@ -28,11 +28,11 @@ void searchJobs(benchmark::State& state, BenchmarkSession& session, const QStrin
 
 void searchCustomers(benchmark::State& state, BenchmarkSession& session) {
     const QString query = SyntheticVocabulary::lastNames().at(3);
-    const QString pattern = containsLikePattern(query);
-    const RawParams params = rawParams({pattern, pattern, pattern, pattern, pattern});
+    const SearchStatement search = customerSearchQuery(query);
+    const RawParams params = rawParams(search.params);
     compareWithRawSql(
         state, [&] { return session.repository.searchCustomers(query).size(); },
-        [&] { return session.raw.run(customer_job_sql::searchCustomers, params); });
+        [&] { return session.raw.run(search.sql, params); });
 }
 
 void nextJobNumber(benchmark::State& state, BenchmarkSession& session) {

@@ -1,13 +1,13 @@
 #include "jobs/customer_address_store.h"
 #include "jobs/customer_job_sql.h"
+#include "jobs/customer_search_query.h"
 #include "jobs/job_record_rows.h"
-#include "jobs/like_pattern.h"
 
 namespace tolvane {
+
 std::vector<Customer> CustomerAddressStore::searchCustomers(const QString& query) {
-    const QString pattern = containsLikePattern(query.trimmed());
-    return m_context.connection().queryAll(customer_job_sql::searchCustomers,
-                                           {pattern, pattern, pattern, pattern, pattern},
+    const SearchStatement search = customerSearchQuery(query);
+    return m_context.connection().queryAll(search.sql, search.params,
                                            [](const SqlRow& row) { return customerFromRow(row); });
 }
 

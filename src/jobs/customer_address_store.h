@@ -15,8 +15,8 @@ public:
     explicit CustomerAddressStore(RepositoryContext& context)
         : m_context(context) {}
 
-    // Customers whose name, phones or e-mail contain the trimmed query
-    // literally, ignoring case; by last then first name.
+    // Customers in whose names, phones or e-mail every word of the query
+    // occurs literally, ignoring case; by last then first name.
     std::vector<Customer> searchCustomers(const QString& query);
     std::optional<Address> findBillingAddress(const QString& customerId);
     // The default first, then by label and first address line.

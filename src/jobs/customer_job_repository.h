@@ -19,6 +19,7 @@ class CustomerJobRepository {
 public:
     virtual ~CustomerJobRepository() = default;
 
+    // Every word of the query must match; words are split at any white space.
     virtual std::vector<Customer> searchCustomers(const QString& query) = 0;
     // Every token of the query must match; statusCode, when given, too.
     virtual std::vector<JobSearchResult> searchJobs(const QString& query,

@@ -7,12 +7,6 @@
 // is a "?" parameter.
 namespace tolvane::customer_job_sql {
 
-inline constexpr std::string_view searchCustomers =
-    "SELECT * FROM customer WHERE first_name LIKE ? ESCAPE '\\' COLLATE NOCASE OR last_name"
-    " LIKE ? ESCAPE '\\' COLLATE NOCASE OR primary_phone LIKE ? ESCAPE '\\' COLLATE NOCASE"
-    " OR secondary_phone LIKE ? ESCAPE '\\' COLLATE NOCASE OR email LIKE ? ESCAPE '\\'"
-    " COLLATE NOCASE ORDER BY last_name COLLATE NOCASE, first_name COLLATE NOCASE;";
-
 inline constexpr std::string_view findBillingAddress =
     "SELECT a.* FROM customer c JOIN address a ON a.address_id = c.billing_address_id WHERE"
     " c.customer_id = ? LIMIT 1;";

@@ -10,6 +10,9 @@ namespace tolvane {
 
 inline constexpr auto checkDigitUnavailableSentence =
     u"Unable to calculate a job-number check digit.";
+inline constexpr auto jobNumbersExhaustedSentence =
+    u"No new job number can be issued: the highest stored job number is already the largest "
+    u"one possible.";
 
 // Job numbers are the decimal sequence followed by a Luhn check digit; the
 // first one handed out is 1000017.

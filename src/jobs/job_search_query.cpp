@@ -1,8 +1,6 @@
 #include "jobs/job_search_query.h"
 #include "jobs/like_pattern.h"
 
-#include <QRegularExpression>
-
 #include <array>
 #include <string_view>
 
@@ -58,48 +56,32 @@ constexpr std::string_view selectAndJoins =
     " LEFT JOIN address sa ON sa.address_id = j.service_address_id"
     " LEFT JOIN address ba ON ba.address_id = c.billing_address_id";
 
-template <std::size_t Count>
-void appendLikeComparisons(std::string& condition,
-                           const std::array<std::string_view, Count>& columns) {
-    for (const auto column : columns)
-        condition.append(" OR ").append(column).append(" LIKE ? ESCAPE '\\' COLLATE NOCASE");
-}
-
 constexpr std::size_t likeComparisonsPerToken =
     jobAndCustomerColumns.size() + serviceAddressColumns.size();
 
 std::string tokenCondition(JobAddressSearchScope scope) {
-    std::string condition =
-        "(j.job_number = ? COLLATE NOCASE OR j.original_job_number = ? COLLATE NOCASE";
-    appendLikeComparisons(condition, jobAndCustomerColumns);
-    appendLikeComparisons(condition, scope == JobAddressSearchScope::service
-                                         ? serviceAddressColumns
-                                         : billingAddressColumns);
-    return condition + ")";
+    return "(j.job_number = ? COLLATE NOCASE OR j.original_job_number = ? COLLATE NOCASE OR " +
+           likeComparisons(jobAndCustomerColumns) + " OR " +
+           likeComparisons(scope == JobAddressSearchScope::service ? serviceAddressColumns
+                                                                   : billingAddressColumns) +
+           ")";
 }
 
 } // namespace
 
-JobSearchQuery jobSearchQuery(const QString& query, JobAddressSearchScope scope,
-                              std::optional<int> statusCode) {
-    static const QRegularExpression whitespace(u"\\s+"_s);
-    const QStringList tokens = query.trimmed().split(whitespace, Qt::SkipEmptyParts);
-
-    JobSearchQuery search{std::string(selectAndJoins), {}};
+SearchStatement jobSearchQuery(const QString& query, JobAddressSearchScope scope,
+                               std::optional<int> statusCode) {
+    SearchStatement search{std::string(selectAndJoins), {}};
     std::string conditions;
     const std::string perToken = tokenCondition(scope);
-    for (const auto& token : tokens) {
-        if (!conditions.empty())
-            conditions += " AND ";
-        conditions += perToken;
+    for (const auto& token : searchTokens(query)) {
+        appendCondition(conditions, perToken);
         search.params.insert(search.params.end(), {token, token});
-        const QString pattern = containsLikePattern(token);
-        search.params.insert(search.params.end(), likeComparisonsPerToken, pattern);
+        search.params.insert(search.params.end(), likeComparisonsPerToken,
+                             containsLikePattern(token));
     }
     if (statusCode) {
-        if (!conditions.empty())
-            conditions += " AND ";
-        conditions += "j.current_status = ?";
+        appendCondition(conditions, "j.current_status = ?");
         search.params.emplace_back(std::int64_t{*statusCode});
     }
     if (!conditions.empty())

@@ -3,6 +3,7 @@
 #include "jobs/job_number.h"
 #include "jobs/job_record_rows.h"
 #include "jobs/job_search_query.h"
+#include "platform/errors.h"
 
 #include <limits>
 
@@ -10,7 +11,7 @@ namespace tolvane {
 
 std::vector<JobSearchResult> JobStore::searchJobs(const QString& query, JobAddressSearchScope scope,
                                                   std::optional<int> statusCode) {
-    const JobSearchQuery search = jobSearchQuery(query, scope, statusCode);
+    const SearchStatement search = jobSearchQuery(query, scope, statusCode);
     return m_context.connection().queryAll(search.sql, search.params, [](const SqlRow& row) {
         return JobSearchResult{jobFromRow(row), customerFromRow(row, joinedCustomerColumns)};
     });
@@ -25,12 +26,12 @@ QString JobStore::nextJobNumber() {
     m_context.connection().forEachRow(
         customer_job_sql::numericJobNumbers, {}, [&](const SqlRow& row) {
             const auto sequence = jobNumberSequence(row.text("job_number"));
-            // A sequence without a successor cannot be continued; numbering
-            // goes on from the others.
-            if (sequence && *sequence > highest &&
-                *sequence < std::numeric_limits<std::int64_t>::max())
+            if (sequence && *sequence > highest)
                 highest = *sequence;
         });
+    // Going on from a lower sequence would hand out a number that exists.
+    if (highest == std::numeric_limits<std::int64_t>::max())
+        throw StateError(QString::fromUtf16(jobNumbersExhaustedSentence));
     return jobNumberWithCheckDigit(highest + 1);
 }
 

@@ -23,7 +23,8 @@ public:
                                             std::optional<int> statusCode);
     std::optional<Job> findJob(const QString& jobId);
     // The number for the next job. Reads only: the number is claimed by the
-    // unique job_number when the job is written.
+    // unique job_number when the job is written. StateError when the highest
+    // stored sequence is the largest 64-bit value and has no successor.
     QString nextJobNumber();
 
     // Upsert; a stored created_at is never changed. No transaction of its own.

@@ -46,6 +46,16 @@ private slots:
         QVERIFY(LocalPasswordHasher(iterations).verify(password, salt, hash));
     }
 
+    // Every stored hash was made with 210000 rounds; a default hasher must
+    // verify them. The hash was computed independently with that count.
+    void productionHasherUses210000Rounds() {
+        const LocalPasswordHasher production;
+        QCOMPARE(production.iterations(), 210000);
+        QVERIFY(production.verify(u"correct horse battery staple"_s,
+                                  u"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8="_s,
+                                  u"dg7agt+y14k2K9a3oAG+Nmdds4gpbpeD93RWPvzZ/II="_s));
+    }
+
     void createDrawsA32ByteSaltAndHashesWithIt() {
         const LocalPasswordHasher hasher(testIterations, countingBytes);
         const HashedPassword created = hasher.create(u"Grüße, Ångström"_s);

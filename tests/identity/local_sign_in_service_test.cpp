@@ -1,4 +1,3 @@
-#include "identity/identity_messages.h"
 #include "identity/local_sign_in_service.h"
 #include "platform/errors.h"
 #include "support/fixed_clock.h"
@@ -107,6 +106,12 @@ private slots:
             << SignInCase{.enabled = false, .expected = S::disabled};
         QTest::newRow("disabled, wrong password") << SignInCase{
             .enabled = false, .typedPassword = u"x"_s, .expected = S::invalidCredentials};
+        QTest::newRow("disabled, clock set back")
+            << SignInCase{.enabled = false, .lastTrustedAfter = 1h, .expected = S::disabled};
+        QTest::newRow("wrong password, clock set back")
+            << SignInCase{.lastTrustedAfter = 1h,
+                          .typedPassword = u"wrong horse"_s,
+                          .expected = S::invalidCredentials};
         QTest::newRow("clock 1 ms before last trusted")
             << SignInCase{.lastTrustedAfter = 1ms, .expected = S::clockRollback};
         QTest::newRow("clock exactly at last trusted") << SignInCase{.lastTrustedAfter = 0ms};
@@ -120,6 +125,11 @@ private slots:
             .mode = serverManaged, .verifiedBefore = days{23}, .expected = S::warning};
         QTest::newRow("verified 1 ms short of 30 days") << SignInCase{
             .mode = serverManaged, .verifiedBefore = days{30} - 1ms, .expected = S::warning};
+        QTest::newRow("extension granted inside the warning band")
+            << SignInCase{.mode = serverManaged,
+                          .extensionGranted = true,
+                          .verifiedBefore = days{25},
+                          .expected = S::warning};
         QTest::newRow("30 days with extension") << SignInCase{.mode = serverManaged,
                                                               .extensionGranted = true,
                                                               .verifiedBefore = days{30},
@@ -166,9 +176,9 @@ private slots:
         QTest::addColumn<bool>("admits");
         QTest::newRow("allowed") << LocalSignInStatus::allowed << QString() << true;
         QTest::newRow("warning") << LocalSignInStatus::warning
-                                 << QString::fromUtf16(signInWarningMessage) << true;
+                                 << u"Server verification will be required soon."_s << true;
         QTest::newRow("extended") << LocalSignInStatus::extended
-                                  << QString::fromUtf16(signInExtendedMessage) << true;
+                                  << u"Emergency offline access is active."_s << true;
         QTest::newRow("invalidCredentials") << LocalSignInStatus::invalidCredentials
                                             << u"The login name or password is invalid."_s << false;
         QTest::newRow("disabled") << LocalSignInStatus::disabled << u"This account is disabled."_s

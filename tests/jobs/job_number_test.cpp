@@ -10,6 +10,28 @@ using namespace Qt::StringLiterals;
 using namespace tolvane;
 using namespace tolvane::test;
 
+namespace {
+
+// A customer with one job numbered "seed" and one job per stored number.
+struct NumberedJobs : JobsFixture {
+    explicit NumberedJobs(const QStringList& stored) {
+        repository.createJobBundle(JobBundle{
+            .customer = customer,
+            .job = jobRecord(u"j0"_s, customer, u"seed"_s, address),
+            .serviceAddress = CustomerServiceAddress{u"c1"_s, address, u"Home"_s, true, true}});
+        for (const auto& number : stored)
+            store(number);
+    }
+    void store(const QString& number) {
+        repository.saveJob(jobRecord(u"j-"_s + number, customer, number, address));
+    }
+
+    const Customer customer = customerRecord(u"c1"_s, u"Ada"_s, u"Lovelace"_s);
+    const Address address = addressRecord(u"a1"_s, u"12 Elm St"_s, u"Springfield"_s);
+};
+
+} // namespace
+
 class JobNumberTest : public QObject {
     Q_OBJECT
 
@@ -86,23 +108,43 @@ private slots:
             << u"1000025"_s;
         QTest::newRow("longer than 64 bits")
             << QStringList{u"1000017"_s, u"123456789012345678901237"_s} << u"1000025"_s;
-        QTest::newRow("largest sequence has no successor")
-            << QStringList{u"1000017"_s, u"9223372036854775807"_s} << u"1000025"_s;
+        QTest::newRow("one below the largest sequence")
+            << QStringList{u"1000017"_s, u"92233720368547758066"_s} << u"92233720368547758074"_s;
     }
     void nextNumberFollowsStoredNumbers() {
         QFETCH(QStringList, stored);
         QFETCH(QString, next);
-        JobsFixture fixture;
-        const Customer customer = customerRecord(u"c1"_s, u"Ada"_s, u"Lovelace"_s);
-        const Address address = addressRecord(u"a1"_s, u"12 Elm St"_s, u"Springfield"_s);
-        fixture.repository.createJobBundle(JobBundle{
-            .customer = customer,
-            .job = jobRecord(u"j0"_s, customer, u"seed"_s, address),
-            .serviceAddress = CustomerServiceAddress{u"c1"_s, address, u"Home"_s, true, true}});
-        for (int index = 0; index < stored.size(); ++index)
-            fixture.repository.saveJob(
-                jobRecord(u"j%1"_s.arg(index + 1), customer, stored[index], address));
+        NumberedJobs fixture(stored);
         QCOMPARE(fixture.repository.nextJobNumber(), next);
+    }
+
+    void numberingStopsAtTheLargestSequence_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("largest value, failing check digit")
+            << QStringList{u"1000017"_s, u"9223372036854775807"_s};
+        QTest::newRow("largest sequence with its check digit")
+            << QStringList{u"92233720368547758074"_s, u"1000017"_s};
+    }
+    void numberingStopsAtTheLargestSequence() {
+        QFETCH(QStringList, stored);
+        NumberedJobs fixture(stored);
+        try {
+            fixture.repository.nextJobNumber();
+            QFAIL("a number was handed out after the largest sequence");
+        } catch (const StateError& error) {
+            QCOMPARE(error.displayText(),
+                     u"Bad state: No new job number can be issued: the highest stored job number "
+                     u"is already the largest one possible."_s);
+        }
+    }
+
+    void lastPossibleNumberIsHandedOutOnce() {
+        NumberedJobs fixture({u"92233720368547758066"_s});
+        const QString last = fixture.repository.nextJobNumber();
+        fixture.store(last);
+        QVERIFY_THROWS_EXCEPTION(StateError, fixture.repository.nextJobNumber());
+        QCOMPARE(fixture.count("SELECT COUNT(*) AS value FROM job WHERE job_number = ?;", {last}),
+                 1);
     }
 
     void statusCodesMapToLabels_data() {
@@ -133,8 +175,8 @@ private slots:
             JobStatus::fromCode(code);
             QFAIL("an unknown code was accepted");
         } catch (const StateError& error) {
-            QCOMPARE(error.sentence(),
-                     QString::fromUtf16(unknownJobStatusCodePrefix) + QString::number(code));
+            QCOMPARE(error.displayText(),
+                     u"Bad state: Unknown job status code: "_s + QString::number(code));
         }
     }
 

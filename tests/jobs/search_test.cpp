@@ -109,6 +109,12 @@ private slots:
             << u"wAsHeR"_s << service << 0 << QStringList{u"1000017"_s};
         QTest::newRow("first and last name")
             << u"  ada   lovelace "_s << service << 0 << QStringList{u"1000017"_s};
+        QTest::newRow("words apart by a no-break space")
+            << u"ada\u00A0lovelace"_s << service << 0 << QStringList{u"1000017"_s};
+        QTest::newRow("words apart by em and ideographic spaces")
+            << u"\u3000grace\u2003hopper\u00A0"_s << service << 0 << QStringList{u"1000025"_s};
+        QTest::newRow("Unicode spaces only list all")
+            << u"\u00A0\u2003\u3000"_s << service << 0 << all;
         QTest::newRow("every token must match") << u"ada hopper"_s << service << 0 << QStringList();
         QTest::newRow("token and status")
             << u"grace"_s << service << 4 << QStringList{u"1000025"_s};
@@ -169,6 +175,13 @@ private slots:
         QTest::newRow("empty lists all by name") << QString() << all;
         QTest::newRow("phone part") << u"555-01"_s << all;
         QTest::newRow("trimmed, any case") << u"  LOVE "_s << QStringList{u"Lovelace"_s};
+        QTest::newRow("first and last name") << u"ada lovelace"_s << QStringList{u"Lovelace"_s};
+        QTest::newRow("every word must match") << u"ada hopper"_s << QStringList();
+        QTest::newRow("words apart by a no-break space")
+            << u"grace\u00A0hopper"_s << QStringList{u"Hopper"_s};
+        QTest::newRow("words apart by em and ideographic spaces")
+            << u"\u3000alan\u2003turing\u3000"_s << QStringList{u"Turing"_s};
+        QTest::newRow("Unicode spaces only list all") << u"\u00A0\u3000"_s << all;
         QTest::newRow("underscore") << u"_"_s << QStringList{u"Lovelace"_s, u"Turing"_s};
         QTest::newRow("percent") << u"%"_s << QStringList{u"Hopper"_s};
         QTest::newRow("backslash") << u"\\"_s << QStringList{u"Turing"_s};

@@ -1,5 +1,4 @@
 #include "platform/errors.h"
-#include "storage/schema_tables.h"
 #include "support/test_database.h"
 #include "support/test_registry.h"
 
@@ -58,9 +57,40 @@ INSERT INTO accounting_audit (audit_id, record_type, record_id, action, actor_us
 COMMIT;
 )sql";
 
-QString message(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+// An account, two addresses, a customer and a job that refers to no address:
+// each reference case adds the one reference it names.
+constexpr char referenceSeed[] = R"sql(
+BEGIN;
+INSERT INTO local_user (user_id, login_name, display_name, role, account_mode, enabled, password_salt,
+    password_hash, extension_granted) VALUES ('u1', 'Ada', 'Ada', 'employee', 'local', 1, 's', 'h', 0);
+INSERT INTO address (address_id, address_line_1, city, state, postal_code, created_at, updated_at)
+    VALUES ('a1', '1 Main St', 'Springfield', 'IL', '62701', '2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z'),
+           ('a2', '2 Oak Ave', 'Springfield', 'IL', '62702', '2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z');
+INSERT INTO customer (customer_id, first_name, last_name, created_at, updated_at)
+    VALUES ('c1', 'Ann', 'Lee', '2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z');
+INSERT INTO job (job_id, customer_id, job_number, service_address_1, service_city, service_state,
+    service_postal_code, created_at, updated_at)
+    VALUES ('j1', 'c1', 'J-100', '1 Main St', 'Springfield', 'IL', '62701', '2025-01-01T00:00:00.000Z',
+            '2025-01-01T00:00:00.000Z');
+COMMIT;
+)sql";
+
+constexpr char ledgerEntry[] =
+    "INSERT INTO billing_entry (entry_id, job_id, entry_date, account, category, amount_cents, "
+    "created_at, updated_at) VALUES ('b1', 'j1', '2025-01-01', 'customer', 'Labor', 1000, "
+    "'2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z');";
+constexpr char draftInvoice[] =
+    "INSERT INTO invoice (invoice_id, job_id, account, payer_key, state, subtotal_cents, "
+    "tax_cents, "
+    "total_cents, recipient_name, created_by_user_id, created_at, updated_at) VALUES ('d1', 'j1', "
+    "'customer', 'customer:c1', 'draft', 1000, 0, 1000, 'Ann Lee', 'u1', "
+    "'2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z');";
+constexpr char allocatedPayment[] =
+    "INSERT INTO account_payment (payment_id, payer_key, account, amount_cents, unapplied_cents, "
+    "state, created_by_user_id, created_at) VALUES ('p1', 'customer:c1', 'customer', 500, 400, "
+    "'posted', 'u1', '2025-01-03T00:00:00.000Z'); INSERT INTO payment_allocation (allocation_id, "
+    "payment_id, invoice_id, amount_cents, generated_entry_id, created_at) VALUES ('pa1', 'p1', "
+    "'d1', 100, 'b1', 'x');";
 
 const QString uniqueFailed = u"UNIQUE constraint failed"_s;
 const QString checkFailed = u"CHECK constraint failed"_s;
@@ -78,11 +108,11 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QString noSetup;
-        const QString ordering = message(schema::jobEventOrderingRequiredMessage);
-        const QString historyAudit = message(schema::jobEventAuditAppendOnlyMessage);
-        const QString issued = message(schema::issuedInvoiceImmutableMessage);
-        const QString issuedLines = message(schema::issuedInvoiceLinesImmutableMessage);
-        const QString accountingAudit = message(schema::accountingAuditAppendOnlyMessage);
+        const QString ordering = u"job event ordering and authorship required"_s;
+        const QString historyAudit = u"job event audit is append-only"_s;
+        const QString issued = u"issued invoice is immutable"_s;
+        const QString issuedLines = u"issued invoice lines are immutable"_s;
+        const QString accountingAudit = u"accounting audit is append-only"_s;
 
         QTest::newRow("login name differing in case")
             << noSetup
@@ -236,31 +266,6 @@ private slots:
                u"actor_user_id, "
                "action_time_ms, origin_node_id) VALUES ('aa2', 'job', 'j1', 'x', 'u1', 1, 'n1');"_s
             << checkFailed;
-
-        // Nothing referenced may be deleted: no foreign key but the invoice
-        // lines' has an action.
-        QTest::newRow("customer with jobs")
-            << noSetup << u"DELETE FROM customer WHERE customer_id = 'c1';"_s << foreignKeyFailed;
-        QTest::newRow("job with history")
-            << u"DELETE FROM appointment; DELETE FROM billing_entry WHERE entry_id = 'b3';"_s
-            << u"DELETE FROM job WHERE job_id = 'j1';"_s << foreignKeyFailed;
-        QTest::newRow("address of a customer's billing")
-            << u"DELETE FROM customer_service_address WHERE address_id = 'a1';"_s
-            << u"DELETE FROM address WHERE address_id = 'a1';"_s << foreignKeyFailed;
-        QTest::newRow("saved address")
-            << noSetup << u"DELETE FROM address WHERE address_id = 'a2';"_s << foreignKeyFailed;
-        QTest::newRow("entry on a draft line")
-            << noSetup << u"DELETE FROM billing_entry WHERE entry_id = 'b1';"_s << foreignKeyFailed;
-        QTest::newRow("paid invoice")
-            << u"INSERT INTO payment_allocation (allocation_id, payment_id, invoice_id, "
-               u"amount_cents, "
-               "generated_entry_id, created_at) VALUES ('pa1', 'p1', 'd1', 100, 'b3', 'x');"_s
-            << u"DELETE FROM invoice WHERE invoice_id = 'd1';"_s << foreignKeyFailed;
-        QTest::newRow("allocated payment")
-            << u"INSERT INTO payment_allocation (allocation_id, payment_id, invoice_id, "
-               u"amount_cents, "
-               "generated_entry_id, created_at) VALUES ('pa1', 'p1', 'i1', 100, 'b3', 'x');"_s
-            << u"DELETE FROM account_payment;"_s << foreignKeyFailed;
     }
 
     void refuses() {
@@ -278,6 +283,95 @@ private slots:
         } catch (const DatabaseError& error) {
             QVERIFY2(error.message().contains(expected), qPrintable(error.message()));
         }
+    }
+
+    // A referenced row cannot be deleted, and the reference named is the one
+    // that holds it: once that reference goes, the same delete succeeds.
+    void referencedRowStaysUntilItsReferenceGoes_data() {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("deletion");
+        QTest::addColumn<QString>("release");
+        const QString entry = QString::fromLatin1(ledgerEntry);
+        const QString invoice = QString::fromLatin1(draftInvoice);
+        const QString allocation = entry + invoice + QString::fromLatin1(allocatedPayment);
+        const QString deleteAllocation = u"DELETE FROM payment_allocation;"_s;
+
+        QTest::newRow("role of an account")
+            << QString() << u"DELETE FROM local_role WHERE role_name = 'employee';"_s
+            << u"DELETE FROM local_user;"_s;
+        QTest::newRow("customer with a job")
+            << QString() << u"DELETE FROM customer WHERE customer_id = 'c1';"_s
+            << u"DELETE FROM job;"_s;
+        QTest::newRow("customer with a saved address")
+            << u"INSERT INTO customer (customer_id, first_name, last_name, created_at, updated_at) "
+               u"VALUES ('c2', 'Bo', 'Ek', 'x', 'x'); INSERT INTO customer_service_address "
+               u"(customer_id, address_id) VALUES ('c2', 'a1');"_s
+            << u"DELETE FROM customer WHERE customer_id = 'c2';"_s
+            << u"DELETE FROM customer_service_address;"_s;
+        QTest::newRow("job with history")
+            << u"INSERT INTO job_event (event_id, job_id, status, occurred_at, created_at, "
+               u"updated_at, order_time_ms, created_by_user_id, updated_by_user_id) VALUES ('e1', "
+               u"'j1', 'Scheduled', 'x', 'x', 'x', 1, 'u1', 'u1');"_s
+            << u"DELETE FROM job WHERE job_id = 'j1';"_s << u"DELETE FROM job_event;"_s;
+        QTest::newRow("job with an appointment")
+            << u"INSERT INTO appointment (appointment_id, job_id, scheduled_date, period, "
+               u"created_at, updated_at) VALUES ('ap1', 'j1', '2025-01-02', 'morning', 'x', 'x');"_s
+            << u"DELETE FROM job WHERE job_id = 'j1';"_s << u"DELETE FROM appointment;"_s;
+        QTest::newRow("job with a ledger entry")
+            << entry << u"DELETE FROM job WHERE job_id = 'j1';"_s
+            << u"DELETE FROM billing_entry;"_s;
+        QTest::newRow("job with an invoice")
+            << invoice << u"DELETE FROM job WHERE job_id = 'j1';"_s << u"DELETE FROM invoice;"_s;
+        QTest::newRow("address of a customer's billing")
+            << u"UPDATE customer SET billing_address_id = 'a1';"_s
+            << u"DELETE FROM address WHERE address_id = 'a1';"_s
+            << u"UPDATE customer SET billing_address_id = NULL;"_s;
+        QTest::newRow("saved address")
+            << u"INSERT INTO customer_service_address (customer_id, address_id) VALUES ('c1', "
+               u"'a1');"_s
+            << u"DELETE FROM address WHERE address_id = 'a1';"_s
+            << u"DELETE FROM customer_service_address;"_s;
+        QTest::newRow("address of a job's service")
+            << u"UPDATE job SET service_address_id = 'a1';"_s
+            << u"DELETE FROM address WHERE address_id = 'a1';"_s
+            << u"UPDATE job SET service_address_id = 'a2';"_s;
+        QTest::newRow("address of a job's billing")
+            << u"UPDATE job SET billing_address_id = 'a1';"_s
+            << u"DELETE FROM address WHERE address_id = 'a1';"_s
+            << u"UPDATE job SET billing_address_id = NULL;"_s;
+        QTest::newRow("entry on a draft line")
+            << entry + invoice +
+                   u"INSERT INTO invoice_line (line_id, invoice_id, source_entry_id, position, "
+                   u"category, amount_cents, taxable, tax_cents) VALUES ('l1', 'd1', 'b1', 1, "
+                   u"'Labor', 1000, 0, 0);"_s
+            << u"DELETE FROM billing_entry WHERE entry_id = 'b1';"_s
+            << u"DELETE FROM invoice_line;"_s;
+        QTest::newRow("paid invoice")
+            << allocation << u"DELETE FROM invoice WHERE invoice_id = 'd1';"_s << deleteAllocation;
+        QTest::newRow("allocated payment")
+            << allocation << u"DELETE FROM account_payment;"_s << deleteAllocation;
+        QTest::newRow("entry an allocation generated")
+            << allocation << u"DELETE FROM billing_entry WHERE entry_id = 'b1';"_s
+            << deleteAllocation;
+    }
+    void referencedRowStaysUntilItsReferenceGoes() {
+        QFETCH(QString, reference);
+        QFETCH(QString, deletion);
+        QFETCH(QString, release);
+        TestDatabase database;
+        SqliteConnection& connection = database.connection();
+        connection.executeOnce(referenceSeed);
+        if (!reference.isEmpty())
+            connection.executeOnce(reference.toStdString());
+        try {
+            connection.executeOnce(deletion.toStdString());
+            QFAIL("a referenced row was deleted");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(foreignKeyFailed), qPrintable(error.message()));
+        }
+        connection.executeOnce(release.toStdString());
+        connection.executeOnce(deletion.toStdString());
+        QCOMPARE(connection.changes(), 1);
     }
 
     void deletingDraftInvoiceRemovesItsLines() {
