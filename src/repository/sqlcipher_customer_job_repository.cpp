@@ -1,4 +1,7 @@
 #include "repository/sqlcipher_customer_job_repository.h"
+#include "platform/errors.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tolvane {
 
@@ -55,6 +58,43 @@ void SqlCipherCustomerJobRepository::saveJob(const Job& job) {
 
 void SqlCipherCustomerJobRepository::createJobBundle(const JobBundle& bundle) {
     m_jobs.createJobBundle(bundle);
+}
+
+CalendarAvailability SqlCipherCustomerJobRepository::getAvailability(QDate) {
+    throw StateError(u"Not built yet."_s);
+}
+
+std::vector<CalendarAvailability> SqlCipherCustomerJobRepository::listMonthAvailability(QDate) {
+    throw StateError(u"Not built yet."_s);
+}
+
+std::vector<ScheduledJob> SqlCipherCustomerJobRepository::listScheduledJobs(QDate) {
+    throw StateError(u"Not built yet."_s);
+}
+
+std::optional<Appointment> SqlCipherCustomerJobRepository::findActiveAppointment(const QString&) {
+    throw StateError(u"Not built yet."_s);
+}
+
+void SqlCipherCustomerJobRepository::createScheduledJobBundle(const Appointment&,
+                                                              const JobBundle&) {
+    throw StateError(u"Not built yet."_s);
+}
+
+void SqlCipherCustomerJobRepository::rescheduleAppointment(const Appointment&, const Appointment&) {
+    throw StateError(u"Not built yet."_s);
+}
+
+void SqlCipherCustomerJobRepository::cancelAppointment(const Appointment&) {
+    throw StateError(u"Not built yet."_s);
+}
+
+void SqlCipherCustomerJobRepository::closeAppointment(const Appointment&) {
+    throw StateError(u"Not built yet."_s);
+}
+
+void SqlCipherCustomerJobRepository::scheduleFollowUp(const Appointment&) {
+    throw StateError(u"Not built yet."_s);
 }
 
 void SqlCipherCustomerJobRepository::updateJobWithStatusEvent(const Customer& customer,

@@ -40,6 +40,16 @@ public:
     void saveJob(const Job& job) override;
     void createJobBundle(const JobBundle& bundle) override;
 
+    CalendarAvailability getAvailability(QDate day) override;
+    std::vector<CalendarAvailability> listMonthAvailability(QDate day) override;
+    std::vector<ScheduledJob> listScheduledJobs(QDate day) override;
+    std::optional<Appointment> findActiveAppointment(const QString& jobId) override;
+    void createScheduledJobBundle(const Appointment& appointment, const JobBundle& bundle) override;
+    void rescheduleAppointment(const Appointment& current, const Appointment& replacement) override;
+    void cancelAppointment(const Appointment& appointment) override;
+    void closeAppointment(const Appointment& appointment) override;
+    void scheduleFollowUp(const Appointment& appointment) override;
+
     void updateJobWithStatusEvent(const Customer& customer, const Job& job,
                                   const JobEvent& event) override;
     std::vector<JobEvent> listJobEvents(const QString& jobId) override;
