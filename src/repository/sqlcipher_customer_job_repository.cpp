@@ -1,7 +1,4 @@
 #include "repository/sqlcipher_customer_job_repository.h"
-#include "platform/errors.h"
-
-using namespace Qt::StringLiterals;
 
 namespace tolvane {
 
@@ -10,7 +7,8 @@ SqlCipherCustomerJobRepository::SqlCipherCustomerJobRepository(LocalSqlCipherDat
     : m_context(database, clock)
     , m_customers(m_context)
     , m_jobs(m_context, m_customers)
-    , m_history(m_context) {}
+    , m_history(m_context)
+    , m_appointments(m_context, m_jobs, m_history) {}
 
 std::vector<Customer> SqlCipherCustomerJobRepository::searchCustomers(const QString& query) {
     return m_customers.searchCustomers(query);
@@ -60,41 +58,43 @@ void SqlCipherCustomerJobRepository::createJobBundle(const JobBundle& bundle) {
     m_jobs.createJobBundle(bundle);
 }
 
-CalendarAvailability SqlCipherCustomerJobRepository::getAvailability(QDate) {
-    throw StateError(u"Not built yet."_s);
+CalendarAvailability SqlCipherCustomerJobRepository::getAvailability(QDate day) {
+    return m_appointments.getAvailability(day);
 }
 
-std::vector<CalendarAvailability> SqlCipherCustomerJobRepository::listMonthAvailability(QDate) {
-    throw StateError(u"Not built yet."_s);
+std::vector<CalendarAvailability> SqlCipherCustomerJobRepository::listMonthAvailability(QDate day) {
+    return m_appointments.listMonthAvailability(day);
 }
 
-std::vector<ScheduledJob> SqlCipherCustomerJobRepository::listScheduledJobs(QDate) {
-    throw StateError(u"Not built yet."_s);
+std::vector<ScheduledJob> SqlCipherCustomerJobRepository::listScheduledJobs(QDate day) {
+    return m_appointments.listScheduledJobs(day);
 }
 
-std::optional<Appointment> SqlCipherCustomerJobRepository::findActiveAppointment(const QString&) {
-    throw StateError(u"Not built yet."_s);
+std::optional<Appointment>
+SqlCipherCustomerJobRepository::findActiveAppointment(const QString& jobId) {
+    return m_appointments.findActiveAppointment(jobId);
 }
 
-void SqlCipherCustomerJobRepository::createScheduledJobBundle(const Appointment&,
-                                                              const JobBundle&) {
-    throw StateError(u"Not built yet."_s);
+void SqlCipherCustomerJobRepository::createScheduledJobBundle(const Appointment& appointment,
+                                                              const JobBundle& bundle) {
+    m_appointments.createScheduledJobBundle(appointment, bundle);
 }
 
-void SqlCipherCustomerJobRepository::rescheduleAppointment(const Appointment&, const Appointment&) {
-    throw StateError(u"Not built yet."_s);
+void SqlCipherCustomerJobRepository::rescheduleAppointment(const Appointment& current,
+                                                           const Appointment& replacement) {
+    m_appointments.rescheduleAppointment(current, replacement);
 }
 
-void SqlCipherCustomerJobRepository::cancelAppointment(const Appointment&) {
-    throw StateError(u"Not built yet."_s);
+void SqlCipherCustomerJobRepository::cancelAppointment(const Appointment& appointment) {
+    m_appointments.cancelAppointment(appointment);
 }
 
-void SqlCipherCustomerJobRepository::closeAppointment(const Appointment&) {
-    throw StateError(u"Not built yet."_s);
+void SqlCipherCustomerJobRepository::closeAppointment(const Appointment& appointment) {
+    m_appointments.closeAppointment(appointment);
 }
 
-void SqlCipherCustomerJobRepository::scheduleFollowUp(const Appointment&) {
-    throw StateError(u"Not built yet."_s);
+void SqlCipherCustomerJobRepository::scheduleFollowUp(const Appointment& appointment) {
+    m_appointments.scheduleFollowUp(appointment);
 }
 
 void SqlCipherCustomerJobRepository::updateJobWithStatusEvent(const Customer& customer,

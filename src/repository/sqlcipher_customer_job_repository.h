@@ -3,6 +3,7 @@
 #include "jobs/customer_address_store.h"
 #include "jobs/customer_job_repository.h"
 #include "jobs/job_store.h"
+#include "scheduling/appointment_store.h"
 #include "scheduling/job_history_store.h"
 #include "scheduling/scheduling_repository.h"
 #include "storage/acting_user.h"
@@ -61,6 +62,7 @@ private:
     CustomerAddressStore m_customers;
     JobStore m_jobs;
     JobHistoryStore m_history;
+    AppointmentStore m_appointments;
 };
 
 } // namespace tolvane
