@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/instant.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -12,6 +14,9 @@ QString dateText(QDate date);
 
 // Parses YYYY-MM-DD. Throws FormatError.
 QDate parseDateText(const QString& text);
+
+// The local calendar day the instant falls on.
+QDate localCalendarDate(Instant instant);
 
 // The start of the date in the local time zone.
 QDateTime localMidnight(QDate date);
