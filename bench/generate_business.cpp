@@ -1,6 +1,7 @@
 // Writes a synthetic business of the given number of jobs into a new
 // benchmark database file.
 #include "bench_database.h"
+#include "synthetic_billing.h"
 #include "synthetic_business.h"
 
 #include <QFile>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         SqlCipherCustomerJobRepository repository(opened.database, clock);
         repository.setActingUser(QStringLiteral("benchmark-generator"));
         bench::generateBusiness(repository, jobs);
+        bench::generateBilling(opened.database);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         std::cout << "generated " << jobs << " jobs into " << argv[1] << " in " << elapsed.count()
                   << " s\n";
