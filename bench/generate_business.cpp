@@ -3,6 +3,7 @@
 #include "app/database_root.h"
 #include "bench_database.h"
 #include "storage/windows_database_key_store.h"
+#include "synthetic_billing.h"
 #include "synthetic_business.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@ void fill(LocalSqlCipherDatabase& database, std::int64_t jobs) {
     SqlCipherCustomerJobRepository repository(database, clock);
     repository.setActingUser(QStringLiteral("benchmark-generator"));
     bench::generateBusiness(repository, clock, jobs);
+    bench::generateBilling(database);
 }
 
 // The program's own layout: the key store and the database side by side in

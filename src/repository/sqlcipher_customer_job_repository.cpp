@@ -8,7 +8,12 @@ SqlCipherCustomerJobRepository::SqlCipherCustomerJobRepository(LocalSqlCipherDat
     , m_customers(m_context)
     , m_jobs(m_context, m_customers)
     , m_history(m_context)
-    , m_appointments(m_context, m_jobs, m_history) {}
+    , m_appointments(m_context, m_jobs, m_history)
+    , m_accountingAudit(m_context)
+    , m_ledger(m_context, m_accountingAudit)
+    , m_invoices(m_context, m_accountingAudit)
+    , m_payments(m_context, m_accountingAudit)
+    , m_accountingReport(m_context) {}
 
 std::vector<Customer> SqlCipherCustomerJobRepository::searchCustomers(const QString& query) {
     return m_customers.searchCustomers(query);
@@ -116,6 +121,60 @@ void SqlCipherCustomerJobRepository::saveJobEvent(const JobEvent& event) {
 
 void SqlCipherCustomerJobRepository::deleteJobEvent(const QString& eventId) {
     m_history.deleteJobEvent(eventId);
+}
+
+std::vector<BillingEntry> SqlCipherCustomerJobRepository::listBillingEntries(const QString& jobId) {
+    return m_ledger.listBillingEntries(jobId);
+}
+
+void SqlCipherCustomerJobRepository::saveBillingEntry(const BillingEntry& entry) {
+    m_ledger.saveBillingEntry(entry);
+}
+
+void SqlCipherCustomerJobRepository::deleteBillingEntry(const QString& entryId) {
+    m_ledger.deleteBillingEntry(entryId);
+}
+
+std::vector<JobInvoice> SqlCipherCustomerJobRepository::listInvoices(const QString& jobId) {
+    return m_invoices.listInvoices(jobId);
+}
+
+std::optional<std::int64_t> SqlCipherCustomerJobRepository::getDefaultSalesTaxRateBasisPoints() {
+    return m_invoices.defaultSalesTaxRateBasisPoints();
+}
+
+JobInvoice SqlCipherCustomerJobRepository::createInvoice(BillingAccount account,
+                                                         const QString& jobId,
+                                                         std::int64_t taxRateBasisPoints) {
+    return m_invoices.createInvoice(account, jobId, taxRateBasisPoints);
+}
+
+JobInvoice SqlCipherCustomerJobRepository::issueInvoice(const QString& invoiceId) {
+    return m_invoices.issueInvoice(invoiceId);
+}
+
+void SqlCipherCustomerJobRepository::deleteInvoiceDraft(const QString& invoiceId) {
+    m_invoices.deleteInvoiceDraft(invoiceId);
+}
+
+std::vector<AccountPayment>
+SqlCipherCustomerJobRepository::listPaymentsForJob(const QString& jobId) {
+    return m_payments.listPaymentsForJob(jobId);
+}
+
+AccountPayment SqlCipherCustomerJobRepository::postPayment(BillingAccount account,
+                                                           std::int64_t amountCents,
+                                                           const QString& jobId,
+                                                           const QString& reference) {
+    return m_payments.postPayment(account, amountCents, jobId, reference);
+}
+
+void SqlCipherCustomerJobRepository::voidPayment(const QString& paymentId) {
+    m_payments.voidPayment(paymentId);
+}
+
+AccountingReportSnapshot SqlCipherCustomerJobRepository::loadAccountingReport(Instant at) {
+    return m_accountingReport.loadAccountingReport(at);
 }
 
 } // namespace tolvane

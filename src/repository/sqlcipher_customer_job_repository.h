@@ -1,5 +1,11 @@
 #pragma once
 
+#include "billing/accounting_audit.h"
+#include "billing/accounting_report_store.h"
+#include "billing/billing_ledger_store.h"
+#include "billing/billing_repository.h"
+#include "billing/invoice_store.h"
+#include "billing/payment_store.h"
 #include "jobs/customer_address_store.h"
 #include "jobs/customer_job_repository.h"
 #include "jobs/job_store.h"
@@ -17,6 +23,7 @@ namespace tolvane {
 // holding the connection, the clock and the acting user.
 class SqlCipherCustomerJobRepository final : public CustomerJobRepository,
                                              public SchedulingRepository,
+                                             public BillingRepository,
                                              public ActingUserSeat {
 public:
     SqlCipherCustomerJobRepository(LocalSqlCipherDatabase& database, Clock& clock);
@@ -57,12 +64,32 @@ public:
     void saveJobEvent(const JobEvent& event) override;
     void deleteJobEvent(const QString& eventId) override;
 
+    std::vector<BillingEntry> listBillingEntries(const QString& jobId) override;
+    void saveBillingEntry(const BillingEntry& entry) override;
+    void deleteBillingEntry(const QString& entryId) override;
+    std::vector<JobInvoice> listInvoices(const QString& jobId) override;
+    std::optional<std::int64_t> getDefaultSalesTaxRateBasisPoints() override;
+    JobInvoice createInvoice(BillingAccount account, const QString& jobId,
+                             std::int64_t taxRateBasisPoints) override;
+    JobInvoice issueInvoice(const QString& invoiceId) override;
+    void deleteInvoiceDraft(const QString& invoiceId) override;
+    std::vector<AccountPayment> listPaymentsForJob(const QString& jobId) override;
+    AccountPayment postPayment(BillingAccount account, std::int64_t amountCents,
+                               const QString& jobId, const QString& reference) override;
+    void voidPayment(const QString& paymentId) override;
+    AccountingReportSnapshot loadAccountingReport(Instant at) override;
+
 private:
     RepositoryContext m_context;
     CustomerAddressStore m_customers;
     JobStore m_jobs;
     JobHistoryStore m_history;
     AppointmentStore m_appointments;
+    AccountingAudit m_accountingAudit;
+    BillingLedgerStore m_ledger;
+    InvoiceStore m_invoices;
+    PaymentStore m_payments;
+    AccountingReportStore m_accountingReport;
 };
 
 } // namespace tolvane

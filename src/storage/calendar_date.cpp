@@ -25,6 +25,10 @@ QDate parseDateText(const QString& text) {
     return date;
 }
 
+QDate localCalendarDate(Instant instant) {
+    return QDateTime::fromMSecsSinceEpoch(millisecondTime(instant), Qt::LocalTime).date();
+}
+
 QDateTime localMidnight(QDate date) {
     return date.startOfDay(Qt::LocalTime);
 }

@@ -15,6 +15,9 @@ QString dateText(QDate date);
 // Parses YYYY-MM-DD. Throws FormatError.
 QDate parseDateText(const QString& text);
 
+// The local calendar day the instant falls on.
+QDate localCalendarDate(Instant instant);
+
 // The start of the date in the local time zone.
 QDateTime localMidnight(QDate date);
 // The same start of the day as an instant.

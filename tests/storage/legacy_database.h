@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/sqlite_connection.h"
+#include "support/database_dump.h"
 #include "support/scoped_user_folders.h"
 
 #include <QStringList>
@@ -33,12 +34,5 @@ private:
     ScopedUserFolders m_folders;
     std::unique_ptr<SqliteConnection> m_connection;
 };
-
-// The rows of a query, each as its compact JSON image in column order.
-QStringList rowImages(SqliteConnection& connection, std::string_view query);
-
-// The user version, every schema object and every row of every table: equal
-// dumps mean an unchanged file.
-QStringList databaseDump(SqliteConnection& connection);
 
 } // namespace tolvane::test
