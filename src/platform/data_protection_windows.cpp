@@ -1,5 +1,6 @@
 #include "platform/data_protection.h"
 #include "platform/errors.h"
+#include "platform/windows_last_error.h"
 
 #include <windows.h>
 #include <dpapi.h>
@@ -10,14 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane {
 namespace {
-
-// The standard conversion of a Windows error code to an HRESULT.
-std::int32_t lastErrorAsHResult() {
-    const DWORD code = GetLastError();
-    const auto asSigned = static_cast<std::int32_t>(code);
-    if (asSigned <= 0) return asSigned;
-    return static_cast<std::int32_t>(0x80070000u | (code & 0xFFFFu));
-}
 
 struct LocalFreeDeleter {
     void operator()(BYTE* data) const { LocalFree(data); }
