@@ -15,4 +15,11 @@ std::int64_t TestDatabase::count(std::string_view sql, const SqlParams& params) 
         .value();
 }
 
+QStringList TestDatabase::rowImages(std::string_view sql) {
+    QStringList images;
+    connection().forEachRow(
+        sql, {}, [&](const SqlRow& row) { images << QString::fromStdString(row.toJson().dump()); });
+    return images;
+}
+
 } // namespace tolvane::test

@@ -4,6 +4,8 @@
 #include "storage/windows_database_key_store.h"
 #include "support/scoped_user_folders.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -24,6 +26,8 @@ public:
 
     // The single integer a counting query yields in its column "value".
     std::int64_t count(std::string_view sql, const SqlParams& params = {});
+    // Every row of the query as JSON text, for comparing stored rows before and after.
+    QStringList rowImages(std::string_view sql);
 
 private:
     ScopedUserFolders m_folders;
