@@ -45,3 +45,5 @@ private:
 };
 
 } // namespace tolvane
+
+Q_DECLARE_METATYPE(tolvane::NewUserRequest)
