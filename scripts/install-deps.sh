@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-pdf-dev
   libsqlcipher-dev libssl-dev nlohmann-json3-dev libbenchmark-dev
+  libsecret-1-dev dbus-daemon gnome-keyring
   fonts-material-design-icons-iconfont fonts-dejavu-core
 )
 

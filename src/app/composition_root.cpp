@@ -3,6 +3,8 @@
 #include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
+#include "identity/legacy_identity_importer.h"
+#include "identity/secure_local_identity_repository.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane {
 
-CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot) {
+CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot,
+                                 std::unique_ptr<SecureCredentialStorage> credentialStorage)
+    : m_credentialStorage(std::move(credentialStorage)) {
     std::optional<QString> keyStoreFile;
     m_databasePath = &LocalSqlCipherDatabase::defaultDatabasePath;
     if (databaseRoot) {
@@ -34,7 +38,14 @@ CompositionRoot::~CompositionRoot() = default;
 void CompositionRoot::start() {
     if (!holdDataFolder())
         return;
-    m_executor.run([steering = m_steering.get()] { steering->open(); })
+    m_executor
+        .run([steering = m_steering.get(), database = m_database.get(),
+              credentials = m_credentialStorage.get()] {
+            steering->open();
+            SqlCipherLocalIdentityRepository accounts(*database);
+            SecureLocalIdentityRepository legacyAccounts(*credentials);
+            LegacyIdentityImporter(legacyAccounts, accounts).importIfRequired();
+        })
         .then(this, [this] { buildServicesAndShowApplication(); })
         .onFailed(this, [this] { showStartupFailure(); });
 }
@@ -62,6 +73,10 @@ void CompositionRoot::buildServicesAndShowApplication() {
         .database = *m_database,
         .actingUserSeat = *m_customerJobRepository,
         .executor = m_executor,
+        .userAdministration =
+            [repository = m_identityRepository.get()](const LocalIdentity& signedIn) {
+                return LocalUserAdministrationClient(*repository, LocalPasswordHasher(), signedIn);
+            },
     }));
 }
 

@@ -3,6 +3,7 @@
 #include "gui/database_executor.h"
 #include "identity/local_sign_in_service.h"
 #include "identity/sqlcipher_local_identity_repository.h"
+#include "platform/secure_credential_storage.h"
 #include "repository/sqlcipher_customer_job_repository.h"
 #include "storage/database_steering.h"
 #include "storage/instant.h"
@@ -27,11 +28,15 @@ class CompositionRoot final : public QObject {
 
 public:
     // With a root, the key store and the database file live in that folder;
-    // without, in their default locations.
-    explicit CompositionRoot(std::optional<QString> databaseRoot);
+    // without, in their default locations. Accounts of the earlier release
+    // are looked for in the given credential storage.
+    explicit CompositionRoot(
+        std::optional<QString> databaseRoot,
+        std::unique_ptr<SecureCredentialStorage> credentialStorage = systemCredentialStorage());
     ~CompositionRoot() override;
 
-    // Opens the database on the worker thread and shows the outcome.
+    // Opens the database and imports the earlier release's accounts on the
+    // worker thread, then shows the outcome.
     void start();
     QWidget* rootWindow() const { return m_window.get(); }
 
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<WindowsDatabaseKeyStore> m_keyStore;
     std::unique_ptr<LocalSqlCipherDatabase> m_database;
     std::unique_ptr<DatabaseSteering> m_steering;
+    std::unique_ptr<SecureCredentialStorage> m_credentialStorage;
     std::unique_ptr<SqlCipherLocalIdentityRepository> m_identityRepository;
     std::unique_ptr<SqlCipherCustomerJobRepository> m_customerJobRepository;
     std::unique_ptr<LocalSignInService> m_signInService;

@@ -126,13 +126,16 @@ LocalIdentity LocalSignInService::changeStandalonePassword(const QString& curren
     if (!identity.isStandalone())
         throw StateError(QString::fromUtf16(standalonePasswordsOnlySentence));
     requireMinimumLength(newPassword, u"newPassword"_s);
-    if (!m_hasher.verify(currentPassword, identity.passwordSalt, identity.passwordHash))
+    // The caller's copy may be stale: an administrator may have reset the
+    // password or disabled the account since it was read.
+    const auto stored = m_repository.findByUserId(identity.userId);
+    if (!stored)
+        throw StateError(QString::fromUtf16(localUserNotFoundSentence));
+    if (!m_hasher.verify(currentPassword, stored->passwordSalt, stored->passwordHash))
         throw LocalPasswordChangeException();
     const HashedPassword hashed = m_hasher.create(newPassword);
-    const LocalIdentity changed =
-        identity.copyWith({.passwordHash = hashed.hash, .passwordSalt = hashed.salt});
-    m_repository.save(changed);
-    return changed;
+    m_repository.setPassword(stored->userId, hashed);
+    return stored->copyWith({.passwordHash = hashed.hash, .passwordSalt = hashed.salt});
 }
 
 } // namespace tolvane

@@ -64,9 +64,11 @@ public:
     LocalIdentity createAccount(const QString& displayName, const QString& loginName,
                                 const QString& password, const QString& userId);
 
-    // StateError for a server-managed identity; InvalidArgument ("newPassword")
-    // for a short new password; LocalPasswordChangeException for a wrong
-    // current password. Returns the saved copy with the new salt and hash.
+    // Checks the current password against the stored account and replaces
+    // only its salt and hash. StateError for a server-managed identity or an
+    // account that no longer exists; InvalidArgument ("newPassword") for a
+    // short new password; LocalPasswordChangeException for a wrong current
+    // password. Returns the stored account with the new salt and hash.
     LocalIdentity changeStandalonePassword(const QString& currentPassword,
                                            const LocalIdentity& identity,
                                            const QString& newPassword);

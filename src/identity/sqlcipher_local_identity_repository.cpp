@@ -1,4 +1,5 @@
 #include "identity/sqlcipher_local_identity_repository.h"
+#include "identity/identity_messages.h"
 #include "platform/errors.h"
 #include "storage/upsert.h"
 
@@ -78,6 +79,11 @@ void saveWith(SqliteConnection& connection, const LocalIdentity& identity) {
                         optionalInstant(identity.lastTrustedAt)});
 }
 
+void requireOneChangedAccount(const SqliteConnection& connection) {
+    if (connection.changes() == 0)
+        throw StateError(QString::fromUtf16(localUserNotFoundSentence));
+}
+
 } // namespace
 
 SqlCipherLocalIdentityRepository::SqlCipherLocalIdentityRepository(ConnectionSource& database)
@@ -108,6 +114,22 @@ std::optional<LocalIdentity> SqlCipherLocalIdentityRepository::findByUserId(cons
 
 void SqlCipherLocalIdentityRepository::save(const LocalIdentity& identity) {
     saveWith(m_database.connection(), identity);
+}
+
+void SqlCipherLocalIdentityRepository::setEnabled(const QString& userId, bool enabled) {
+    SqliteConnection& connection = m_database.connection();
+    connection.execute("UPDATE local_user SET enabled = ? WHERE user_id = ?;",
+                       {flag(enabled), userId});
+    requireOneChangedAccount(connection);
+}
+
+void SqlCipherLocalIdentityRepository::setPassword(const QString& userId,
+                                                   const HashedPassword& password) {
+    SqliteConnection& connection = m_database.connection();
+    connection.execute(
+        "UPDATE local_user SET password_salt = ?, password_hash = ? WHERE user_id = ?;",
+        {password.salt, password.hash, userId});
+    requireOneChangedAccount(connection);
 }
 
 void SqlCipherLocalIdentityRepository::importAccounts(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "identity/local_identity_repository.h"
+#include "identity/local_password_hasher.h"
 #include "storage/transaction.h"
 
 #include <optional>
@@ -24,6 +25,10 @@ public:
     // stored trimmed and in lower case; a login name already used by another
     // account fails with the engine's unique-constraint error.
     void save(const LocalIdentity& identity);
+    // Change one column pair of an existing account and nothing else; the
+    // "not found" state error when no account has the id.
+    void setEnabled(const QString& userId, bool enabled);
+    void setPassword(const QString& userId, const HashedPassword& password);
     // Saves every identity in one transaction; the first failure rolls all
     // of them back and propagates.
     void importAccounts(const std::vector<LocalIdentity>& identities);

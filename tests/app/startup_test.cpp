@@ -2,9 +2,12 @@
 #include "app/database_root.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
+#include "identity/local_password_hasher.h"
+#include "identity/sqlcipher_local_identity_repository.h"
 #include "platform/errors.h"
 #include "support/scoped_user_folders.h"
 #include "support/file_bytes.h"
+#include "support/in_memory_credential_storage.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -44,6 +47,25 @@ bool showsStartupFailure(const CompositionRoot& root) {
     if (!failure || !failure->windowTitle().isEmpty()) return false;
     const auto labels = failure->findChildren<QLabel*>();
     return labels.size() == 1 && labels.first()->text() == QString::fromUtf16(databaseStartupFailureText);
+}
+
+// An earlier release's store holding one account, whose entry may be damaged.
+test::InMemoryCredentialStorage::Entries legacyStore(bool damaged) {
+    const HashedPassword hashed = LocalPasswordHasher(1000).create(u"old-password"_s);
+    LocalIdentity account{
+        .userId = u"a-1"_s,
+        .loginName = u"anna"_s,
+        .displayName = u"Anna"_s,
+        .role = u"system_administrator"_s,
+        .accountMode = u"standalone"_s,
+        .passwordSalt = hashed.salt,
+        .passwordHash = hashed.hash,
+    };
+    auto json = account.toJson();
+    if (damaged)
+        json.erase("role");
+    return {{u"local.identity.index"_s, u"[\"anna\"]"_s},
+            {u"local.identity.anna"_s, QString::fromStdString(json.dump())}};
 }
 
 } // namespace
@@ -139,6 +161,34 @@ private slots:
         QCOMPARE(test::readFileBytes(rootFolder + u"/tolvane.db"_s), database);
         QCOMPARE(test::readFileBytes(rootFolder + u"/tolvane-key-store.dat"_s), keyStore);
         QCOMPARE(filesUnder(rootFolder), (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s}));
+    }
+
+    void legacyAccountsMoveIntoTheDatabaseBeforeSignIn_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("readable") << false;
+        QTest::newRow("an entry without its role") << true;
+    }
+
+    void legacyAccountsMoveIntoTheDatabaseBeforeSignIn() {
+        QFETCH(bool, damaged);
+        ScopedUserFolders folders;
+        const QString rootFolder = folders.path(u"root"_s);
+        QVERIFY(QDir().mkpath(rootFolder));
+        const auto before = legacyStore(damaged);
+        auto storage = std::make_unique<test::InMemoryCredentialStorage>(before);
+        auto* legacy = storage.get();
+        {
+            CompositionRoot root(rootFolder, std::move(storage));
+            startAndWait(root);
+            QCOMPARE(showsStartupFailure(root), damaged);
+            QCOMPARE(legacy->entries(), damaged ? before : test::InMemoryCredentialStorage::Entries{});
+        }
+
+        WindowsDatabaseKeyStore keyStore(rootFolder + u"/tolvane-key-store.dat"_s);
+        LocalSqlCipherDatabase database(keyStore, [&] { return rootFolder + u"/tolvane.db"_s; });
+        database.open();
+        SqlCipherLocalIdentityRepository accounts(database);
+        QCOMPARE(accounts.hasAccounts(), !damaged);
     }
 
     void aFileThatIsNoDatabaseShowsTheFailure() {

@@ -41,6 +41,13 @@ GuiFixture::GuiFixture()
     , repository(connection)
     , signInService(repository, LocalPasswordHasher(1000), clock) {}
 
+WorkspaceServices GuiFixture::services() {
+    return {
+        signInService, database.database(), seat, executor, [this](const LocalIdentity& signedIn) {
+            return LocalUserAdministrationClient(repository, LocalPasswordHasher(1000), signedIn);
+        }};
+}
+
 LocalIdentity GuiFixture::addAccount(const QString& loginName, const QString& displayName,
                                      const QString& role, const QString& password) {
     LocalIdentity identity =

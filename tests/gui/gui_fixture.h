@@ -66,7 +66,7 @@ private:
 struct GuiFixture {
     GuiFixture();
 
-    WorkspaceServices services() { return {signInService, database.database(), seat, executor}; }
+    WorkspaceServices services();
     // A standalone account with the given role and password.
     LocalIdentity addAccount(const QString& loginName, const QString& displayName,
                              const QString& role,

@@ -1,6 +1,7 @@
 #include "gui/app/project_foundation_screen.h"
 #include "gui/app/workspace_texts.h"
 #include "gui/identity/identity_screen_texts.h"
+#include "gui/users/user_administration_screen.h"
 #include "gui/widgets/navigation_rail.h"
 #include "gui/widgets/status_card.h"
 #include "gui/widgets/title_bar.h"
@@ -68,6 +69,12 @@ private slots:
         QCOMPARE(screen.selectedSection(), expected);
         QCOMPARE(titleOf(screen),
                  sectionTitle(destinations == 5 ? usersSectionText : homeSectionText));
+        auto* usersScreen = screen.findChild<UserAdministrationScreen*>();
+        QCOMPARE(usersScreen != nullptr, destinations == 5);
+        if (usersScreen) {
+            screen.show();
+            QTRY_VERIFY(usersScreen->findChild<QWidget*>(u"userList"_s)->isVisible());
+        }
     }
 
     void switchesSectionsWithTheRailAndControlDigits() {

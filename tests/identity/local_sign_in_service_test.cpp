@@ -262,6 +262,39 @@ private slots:
                  LocalSignInStatus::allowed);
     }
 
+    void passwordChangeKeepsWhatAnAdministratorChangedMeanwhile() {
+        SignInFixture fixture;
+        const LocalIdentity signedIn = fixture.storeAccount({});
+        // Meanwhile an administrator disabled the account and reset its password.
+        const HashedPassword reset = LocalPasswordHasher(1000).create(u"reset-pass"_s);
+        fixture.repository.setEnabled(accountId, false);
+        fixture.repository.setPassword(accountId, reset);
+        const LocalIdentity meanwhile = fixture.stored();
+
+        expectFailure(
+            [&] {
+                fixture.service.changeStandalonePassword(storedPassword, signedIn, u"654321"_s);
+            },
+            u"LocalPasswordChangeException"_s);
+        QCOMPARE(fixture.stored(), meanwhile);
+
+        const LocalIdentity changed =
+            fixture.service.changeStandalonePassword(u"reset-pass"_s, signedIn, u"654321"_s);
+        QCOMPARE(fixture.stored(), changed);
+        QVERIFY(!changed.enabled);
+        QCOMPARE(fixture.service.signIn(u"anna.berg"_s, u"654321"_s, signInAt).status,
+                 LocalSignInStatus::disabled);
+    }
+
+    void passwordChangeOfARemovedAccountFails() {
+        SignInFixture fixture;
+        LocalIdentity other = fixture.storeAccount({});
+        other.userId = u"removed-id"_s;
+        expectFailure(
+            [&] { fixture.service.changeStandalonePassword(storedPassword, other, u"654321"_s); },
+            u"Bad state: The local user was not found."_s);
+    }
+
     void refusedPasswordChangesWriteNothing_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("currentPassword");

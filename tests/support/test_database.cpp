@@ -32,4 +32,11 @@ QString TestDatabase::contents() {
     return text;
 }
 
+QStringList TestDatabase::rowImages(std::string_view sql) {
+    QStringList images;
+    connection().forEachRow(
+        sql, {}, [&](const SqlRow& row) { images << QString::fromStdString(row.toJson().dump()); });
+    return images;
+}
+
 } // namespace tolvane::test

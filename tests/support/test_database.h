@@ -4,6 +4,8 @@
 #include "storage/windows_database_key_store.h"
 #include "support/scoped_user_folders.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -27,6 +29,8 @@ public:
     // Every row of every table, table by table: the whole stored state, for
     // checking that a refused write left nothing behind.
     QString contents();
+    // Every row of the query as JSON text, for comparing stored rows before and after.
+    QStringList rowImages(std::string_view sql);
 
 private:
     ScopedUserFolders m_folders;

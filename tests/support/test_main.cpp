@@ -32,6 +32,8 @@ void isolateUserFolders(const QString& root) {
         QDir().mkpath(folder);
         qputenv(name, folder.toLocal8Bit());
     }
+    // Nor the user's keyring: the session bus address leads nowhere.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(root) + "/no-session-bus");
     QFile::setPermissions(root + QStringLiteral("/xdg_runtime_dir"), QFileDevice::ReadOwner |
                                                              QFileDevice::WriteOwner |
                                                              QFileDevice::ExeOwner);

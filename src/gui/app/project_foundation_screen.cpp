@@ -5,6 +5,7 @@
 #include "gui/app/workspace_texts.h"
 #include "gui/database_executor.h"
 #include "gui/identity/identity_screen_texts.h"
+#include "gui/users/user_administration_screen.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/navigation_rail.h"
 #include "gui/widgets/text_style.h"
@@ -115,11 +116,16 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     m_sections->setObjectName(u"sectionStack"_s);
     m_home = new HomePage(m_sections);
     m_sections->addWidget(m_home);
-    for (std::size_t index = jobs; index < sections.size(); ++index) {
+    for (std::size_t index = jobs; index < users; ++index) {
         m_sections->addWidget(
             new SectionPlaceholder(QString::fromUtf16(sections[index].pageObjectName),
                                    QString::fromUtf16(sections[index].text), m_sections));
     }
+    // Without the right, the Users page is never shown: it stays empty.
+    m_sections->addWidget(
+        canManageUsers() ? new UserAdministrationScreen(m_services.userAdministration(m_identity),
+                                                        m_services.executor, m_sections)
+                         : new QWidget(m_sections));
     connect(m_home, &HomePage::passwordFormCancelled, this,
             &ProjectFoundationScreen::hidePasswordForm);
 

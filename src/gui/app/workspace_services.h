@@ -1,5 +1,9 @@
 #pragma once
 
+#include "identity/local_user_administration_client.h"
+
+#include <functional>
+
 namespace tolvane {
 
 class ActingUserSeat;
@@ -15,6 +19,8 @@ struct WorkspaceServices {
     ApplicationDatabase& database;
     ActingUserSeat& actingUserSeat;
     DatabaseExecutor& executor;
+    // The user administration client acting for the signed-in account.
+    std::function<LocalUserAdministrationClient(const LocalIdentity& signedIn)> userAdministration;
 };
 
 } // namespace tolvane

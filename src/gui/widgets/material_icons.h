@@ -25,6 +25,8 @@ inline constexpr char32_t visibilityOff = 0xE8F5;
 inline constexpr char32_t error = 0xE000;
 inline constexpr char32_t info = 0xE88E;
 inline constexpr char32_t accountCircle = 0xE853;
+inline constexpr char32_t personAdd = 0xE7FE;
+inline constexpr char32_t moreVertical = 0xE5D4;
 } // namespace glyph
 
 inline constexpr auto materialIconFontFileName = u"MaterialIcons-Regular.ttf";

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tolvane {
+
+// The operating system's store of secrets for the current user, holding text
+// values under text keys. A store that does not exist on this machine behaves
+// as an empty one. Failures throw PlatformError.
+class SecureCredentialStorage {
+public:
+    virtual ~SecureCredentialStorage() = default;
+
+    // The value under the key; none when the key or the store is absent.
+    virtual std::optional<QString> read(const QString& key) = 0;
+    // Removes the key; an absent key or store is not an error.
+    virtual void remove(const QString& key) = 0;
+    // Stores the value under the key, replacing an earlier one. The program
+    // itself only reads and removes; fixtures write.
+    virtual void write(const QString& key, const QString& value) = 0;
+};
+
+// The system's store: the Credential Manager on Windows (generic credentials
+// named by the key, the value as UTF-8), the Secret Service elsewhere.
+std::unique_ptr<SecureCredentialStorage> systemCredentialStorage();
+
+} // namespace tolvane
