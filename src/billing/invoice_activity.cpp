@@ -5,13 +5,6 @@
 #include <algorithm>
 
 namespace tolvane {
-namespace {
-
-Instant localMidnightInstant(QDate date) {
-    return instantFromMilliseconds(localMidnight(date).toMSecsSinceEpoch());
-}
-
-} // namespace
 
 std::vector<InvoiceActivityRow> invoiceActivity(const JobInvoice& invoice) {
     std::vector<InvoiceActivityRow> rows;
