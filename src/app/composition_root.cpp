@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
+#include "gui/deliver.h"
 
 #include <QDir>
 
@@ -27,9 +28,9 @@ CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot) {
 CompositionRoot::~CompositionRoot() = default;
 
 void CompositionRoot::start() {
-    m_executor.run([steering = m_steering.get()] { steering->open(); })
-        .then(this, [this] { buildServicesAndShowApplication(); })
-        .onFailed(this, [this] { showStartupFailure(); });
+    deliver(
+        this, m_executor.run([steering = m_steering.get()] { steering->open(); }),
+        [this] { buildServicesAndShowApplication(); }, [this] { showStartupFailure(); });
 }
 
 void CompositionRoot::buildServicesAndShowApplication() {
