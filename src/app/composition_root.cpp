@@ -3,6 +3,7 @@
 #include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
+#include "gui/deliver.h"
 #include "identity/legacy_identity_importer.h"
 #include "identity/secure_local_identity_repository.h"
 
@@ -38,16 +39,16 @@ CompositionRoot::~CompositionRoot() = default;
 void CompositionRoot::start() {
     if (!holdDataFolder())
         return;
-    m_executor
-        .run([steering = m_steering.get(), database = m_database.get(),
-              credentials = m_credentialStorage.get()] {
+    deliver(
+        this,
+        m_executor.run([steering = m_steering.get(), database = m_database.get(),
+                        credentials = m_credentialStorage.get()] {
             steering->open();
             SqlCipherLocalIdentityRepository accounts(*database);
             SecureLocalIdentityRepository legacyAccounts(*credentials);
             LegacyIdentityImporter(legacyAccounts, accounts).importIfRequired();
-        })
-        .then(this, [this] { buildServicesAndShowApplication(); })
-        .onFailed(this, [this] { showStartupFailure(); });
+        }),
+        [this] { buildServicesAndShowApplication(); }, [this] { showStartupFailure(); });
 }
 
 // Taken before the key store is read. A second copy shows why it stops and

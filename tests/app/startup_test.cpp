@@ -2,20 +2,26 @@
 #include "app/database_root.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
+#include "gui/identity/initial_account_setup_screen.h"
+#include "gui/identity/local_account_bootstrap.h"
 #include "identity/local_password_hasher.h"
 #include "identity/sqlcipher_local_identity_repository.h"
 #include "platform/errors.h"
-#include "support/scoped_user_folders.h"
+#include "support/executor_hold.h"
 #include "support/file_bytes.h"
 #include "support/in_memory_credential_storage.h"
+#include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;
@@ -42,11 +48,23 @@ void startAndWait(CompositionRoot& root) {
     QVERIFY(root.rootWindow()->isVisible());
 }
 
+QLineEdit* inputOf(const QWidget* screen, const QString& fieldName) {
+    return screen->findChild<QWidget*>(fieldName)->findChild<QLineEdit*>();
+}
+
+// The first-run setup screen of a started program, once it is shown.
+InitialAccountSetupScreen* setupScreen(const CompositionRoot& root) {
+    auto* setup = root.rootWindow()->findChild<InitialAccountSetupScreen*>();
+    return setup && setup->isVisible() ? setup : nullptr;
+}
+
 bool showsStartupFailure(const CompositionRoot& root) {
     const auto* failure = qobject_cast<DatabaseStartupFailureApp*>(root.rootWindow());
     if (!failure || !failure->windowTitle().isEmpty()) return false;
     const auto labels = failure->findChildren<QLabel*>();
-    return labels.size() == 1 && labels.first()->text() == QString::fromUtf16(databaseStartupFailureText);
+    return labels.size() == 1 &&
+           labels.first()->text() ==
+               u"The encrypted local database could not be opened. No application data was changed."_s;
 }
 
 // An earlier release's store holding one account, whose entry may be damaged.
@@ -189,6 +207,36 @@ private slots:
         database.open();
         SqlCipherLocalIdentityRepository accounts(database);
         QCOMPARE(accounts.hasAccounts(), !damaged);
+    }
+
+    // Closing the program destroys the window before the executor has
+    // finished: the administrator held under "Creating…" is still created,
+    // its result finds no screen, and the next start offers sign-in.
+    void closingWhileCreatingTheAdministratorEndsCleanly() {
+        ScopedUserFolders folders;
+        const QString rootFolder = folders.path(u"root"_s);
+        QVERIFY(QDir().mkpath(rootFolder));
+        {
+            auto root = std::make_unique<CompositionRoot>(rootFolder);
+            startAndWait(*root);
+            InitialAccountSetupScreen* setup = nullptr;
+            QTRY_VERIFY((setup = setupScreen(*root)));
+            QTest::keyClicks(inputOf(setup, u"loginNameField"_s), u"admin"_s);
+            QTest::keyClicks(inputOf(setup, u"displayNameField"_s), u"Avery"_s);
+            QTest::keyClicks(inputOf(setup, u"passwordField"_s), u"secret1"_s);
+
+            auto* window = qobject_cast<TolvaneApp*>(root->rootWindow());
+            test::ExecutorHold hold(window->executor());
+            // Released once the window and its screens are gone.
+            connect(window, &QObject::destroyed, [&hold] { hold.release(); });
+            QTest::keyClick(inputOf(setup, u"passwordField"_s), Qt::Key_Return);
+            window->close();
+            root.reset();
+        }
+        CompositionRoot again(rootFolder);
+        startAndWait(again);
+        QTRY_VERIFY(qobject_cast<TolvaneApp*>(again.rootWindow())->bootstrap()->gate());
+        QVERIFY(!setupScreen(again));
     }
 
     void aFileThatIsNoDatabaseShowsTheFailure() {

@@ -5,6 +5,9 @@
 #include "storage/local_sqlcipher_database.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 
 namespace tolvane::test {
@@ -23,17 +26,6 @@ SqliteConnection& SwitchableConnection::connection() {
     if (!m_open)
         throw StateError(QString::fromUtf16(databaseNotOpenSentence));
     return m_database.connection();
-}
-
-ExecutorHold::ExecutorHold(DatabaseExecutor& executor) {
-    executor.run([gate = m_gate] { gate->acquire(); });
-}
-
-void ExecutorHold::release() {
-    if (m_released)
-        return;
-    m_released = true;
-    m_gate->release();
 }
 
 GuiFixture::GuiFixture()
@@ -73,6 +65,32 @@ void click(const QWidget* root, const QString& buttonName) {
     auto* button = root->findChild<QAbstractButton*>(buttonName);
     QVERIFY2(button, qPrintable(buttonName));
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList shownTexts(const QWidget* root) {
+    QStringList texts;
+    const auto add = [&texts](const QString& text) {
+        if (!text.isEmpty())
+            texts << text;
+    };
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        add(widget->toolTip());
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            add(label->text());
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            add(button->text());
+        else if (const auto* field = qobject_cast<const OutlinedTextField*>(widget))
+            add(field->label());
+    }
+    for (const QAction* action : root->findChildren<QAction*>())
+        add(action->text());
+    return texts;
+}
+
+void finishPendingWork(DatabaseExecutor& executor) {
+    executor.waitForIdle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace tolvane::test

@@ -6,15 +6,15 @@
 #include "identity/local_sign_in_service.h"
 #include "identity/sqlcipher_local_identity_repository.h"
 #include "storage/acting_user.h"
+#include "support/executor_hold.h"
 #include "support/fixed_clock.h"
 #include "support/test_database.h"
 
-#include <QSemaphore>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -48,19 +48,6 @@ private:
     std::atomic<bool> m_open = true;
 };
 
-// Holds the executor's one worker until released, so a screen's busy state
-// can be looked at.
-class ExecutorHold {
-public:
-    explicit ExecutorHold(DatabaseExecutor& executor);
-    ~ExecutorHold() { release(); }
-    void release();
-
-private:
-    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
-    bool m_released = false;
-};
-
 // A real encrypted database with the identity services and a cheap hasher,
 // the serial executor and a recording acting-user seat.
 struct GuiFixture {
@@ -87,5 +74,11 @@ QLineEdit* input(const QWidget* root, const QString& fieldName);
 // Replaces the named field's text as typed by a user.
 void typeInto(const QWidget* root, const QString& fieldName, const QString& text);
 void click(const QWidget* root, const QString& buttonName);
+// Every text shown under root: labels, button texts, field labels, tooltips
+// and the texts of menu entries.
+QStringList shownTexts(const QWidget* root);
+// Runs what the executor has finished and delivered meanwhile, after the
+// held work ran: results of closed screens arrive here, or not at all.
+void finishPendingWork(DatabaseExecutor& executor);
 
 } // namespace tolvane::test

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 using namespace tolvane;
 using namespace tolvane::test;
@@ -23,8 +25,8 @@ private slots:
         QTest::addColumn<QString>("displayName");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        const QString required = QString::fromUtf16(namesRequiredMessage);
-        const QString tooShort = QString::fromUtf16(passwordTooShortMessage);
+        const QString required = u"Login name and display name are required."_s;
+        const QString tooShort = u"Use a password of at least 6 characters."_s;
         QTest::newRow("blank login name") << u""_s << u"Avery"_s << u"secret1"_s << required;
         QTest::newRow("login name of blanks") << u"   "_s << u"Avery"_s << u"secret1"_s << required;
         QTest::newRow("display name of blanks")
@@ -70,7 +72,7 @@ private slots:
         {
             ExecutorHold hold(fixture.executor);
             QTest::keyClick(input(setup, u"passwordField"_s), Qt::Key_Return);
-            QCOMPARE(create->text(), QString::fromUtf16(creatingText));
+            QCOMPARE(create->text(), u"Creating…"_s);
             QVERIFY(!create->isEnabled());
             for (const auto& field :
                  {u"loginNameField"_s, u"displayNameField"_s, u"passwordField"_s}) {
@@ -101,10 +103,11 @@ private slots:
         click(&screen, u"createButton"_s);
 
         auto* message = screen.findChild<QLabel*>(u"messageLabel"_s);
-        QTRY_COMPARE(message->text(), QString::fromUtf16(setupFailedMessage));
+        QTRY_COMPARE(message->text(),
+                     u"Initial account creation failed or is no longer available."_s);
         auto* create = screen.findChild<QPushButton*>(u"createButton"_s);
         QVERIFY(create->isEnabled());
-        QCOMPARE(create->text(), QString::fromUtf16(createAdministratorText));
+        QCOMPARE(create->text(), u"Create administrator"_s);
         QCOMPARE(created.count(), 0);
         QVERIFY(!fixture.repository.findByLoginName(u"admin"_s));
     }
@@ -116,12 +119,62 @@ private slots:
         auto* unavailable = bootstrap.findChild<QWidget*>(u"storageUnavailablePage"_s);
         QTRY_VERIFY(unavailable->isVisibleTo(&bootstrap));
         QCOMPARE(unavailable->findChild<QLabel*>(u"messageLabel"_s)->text(),
-                 QString::fromUtf16(storageUnavailableMessage));
+                 u"Protected local account storage is unavailable."_s);
+        QVERIFY(shownTexts(unavailable).contains(u"Try again"_s));
 
         fixture.connection.setOpen(true);
         click(&bootstrap, u"tryAgainButton"_s);
         QTRY_VERIFY(bootstrap.findChild<InitialAccountSetupScreen*>());
         QVERIFY(!unavailable->isVisibleTo(&bootstrap));
+    }
+
+    void setupShowsItsTexts_data() {
+        QTest::addColumn<QString>("text");
+        for (const QString& text :
+             {u"Tolvane Services"_s, u"Create initial local administrator"_s,
+              u"Create the first application account for this standalone installation."_s,
+              u"Tolvane user ID"_s, u"Display name"_s, u"Tolvane password"_s, u"Show password"_s}) {
+            QTest::newRow(qPrintable(text)) << text;
+        }
+    }
+
+    void setupShowsItsTexts() {
+        QFETCH(QString, text);
+        GuiFixture fixture;
+        InitialAccountSetupScreen screen(fixture.signInService, fixture.executor);
+        QVERIFY(shownTexts(&screen).contains(text));
+    }
+
+    // Closed while the first account check is held: the answer finds no
+    // bootstrap and is dropped.
+    void closedDuringTheAccountCheckTakesNoAnswer() {
+        GuiFixture fixture;
+        ExecutorHold hold(fixture.executor);
+        auto bootstrap = std::make_unique<LocalAccountBootstrap>(fixture.services());
+        QVERIFY(bootstrap->findChild<QWidget*>(u"accountCheckProgress"_s)
+                    ->isVisibleTo(bootstrap.get()));
+        bootstrap.reset();
+        hold.release();
+        finishPendingWork(fixture.executor);
+        QVERIFY(!fixture.repository.hasAccounts());
+    }
+
+    // Closed while "Creating…" is held: the account is still created, and
+    // the result finds no screen.
+    void closedWhileCreatingTakesNoResult() {
+        GuiFixture fixture;
+        auto screen =
+            std::make_unique<InitialAccountSetupScreen>(fixture.signInService, fixture.executor);
+        typeInto(screen.get(), u"loginNameField"_s, u"admin"_s);
+        typeInto(screen.get(), u"displayNameField"_s, u"Avery"_s);
+        typeInto(screen.get(), u"passwordField"_s, u"secret1"_s);
+        ExecutorHold hold(fixture.executor);
+        click(screen.get(), u"createButton"_s);
+        QVERIFY(!screen->findChild<QPushButton*>(u"createButton"_s)->isEnabled());
+        screen.reset();
+        hold.release();
+        finishPendingWork(fixture.executor);
+        QVERIFY(fixture.repository.findByLoginName(u"admin"_s));
     }
 };
 

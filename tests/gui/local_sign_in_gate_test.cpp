@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -43,15 +44,17 @@ private slots:
     void refusesWithTheStatusMessageAndWritesNothing_data() {
         QTest::addColumn<Refusal>("refusal");
         QTest::addColumn<QString>("message");
-        const QString invalid = QString::fromUtf16(signInInvalidCredentialsMessage);
+        const QString invalid = u"The login name or password is invalid."_s;
         QTest::newRow("wrong password") << Refusal::wrongPassword << invalid;
         QTest::newRow("unknown login name") << Refusal::unknownLogin << invalid;
         QTest::newRow("disabled account")
-            << Refusal::disabledAccount << QString::fromUtf16(signInDisabledMessage);
+            << Refusal::disabledAccount << u"This account is disabled."_s;
         QTest::newRow("offline access expired")
-            << Refusal::expiredAccount << QString::fromUtf16(signInExpiredMessage);
+            << Refusal::expiredAccount
+            << u"Offline access has expired. Connect to the server to continue."_s;
         QTest::newRow("clock set back")
-            << Refusal::clockSetBack << QString::fromUtf16(signInClockRollbackMessage);
+            << Refusal::clockSetBack
+            << u"Sign-in is blocked because the system clock moved backward."_s;
     }
 
     void refusesWithTheStatusMessageAndWritesNothing() {
@@ -93,7 +96,7 @@ private slots:
             ExecutorHold hold(fixture.executor);
             signIn(gate, u"  ADMIN "_s, u"secret1"_s);
             auto* button = gate.findChild<QPushButton*>(u"signInButton"_s);
-            QCOMPARE(button->text(), QString::fromUtf16(signingInText));
+            QCOMPARE(button->text(), u"Signing in…"_s);
             QVERIFY(!button->isEnabled());
             QVERIFY(!input(&gate, u"loginNameField"_s)->isEnabled());
             QVERIFY(!input(&gate, u"passwordField"_s)->isEnabled());
@@ -127,7 +130,7 @@ private slots:
         QTRY_VERIFY(gate.workspace());
         auto* card = gate.workspace()->findChild<StatusCard*>(u"statusCard"_s);
         QVERIFY(card->isVisibleTo(gate.workspace()));
-        QCOMPARE(card->text(), QString::fromUtf16(signInWarningMessage));
+        QCOMPARE(card->text(), u"Server verification will be required soon."_s);
         QCOMPARE(card->kind(), StatusKind::information);
     }
 
@@ -156,16 +159,83 @@ private slots:
         signIn(gate, u"admin"_s, u"secret1"_s);
 
         auto* messageLabel = gate.findChild<QLabel*>(u"messageLabel"_s);
-        QTRY_COMPARE(messageLabel->text(), QString::fromUtf16(signInFailedMessage));
+        QTRY_COMPARE(messageLabel->text(), u"Sign-in could not be completed. Try again."_s);
         auto* button = gate.findChild<QPushButton*>(u"signInButton"_s);
         QVERIFY(button->isEnabled());
-        QCOMPARE(button->text(), QString::fromUtf16(signInText));
+        QCOMPARE(button->text(), u"Sign in"_s);
         QCOMPARE(input(&gate, u"loginNameField"_s)->text(), u"admin"_s);
         QCOMPARE(input(&gate, u"passwordField"_s)->text(), u"secret1"_s);
 
         fixture.connection.setOpen(true);
         click(&gate, u"signInButton"_s);
         QTRY_VERIFY(gate.workspace());
+    }
+
+    void showsItsTexts_data() {
+        QTest::addColumn<QString>("text");
+        for (const QString& text : {u"Tolvane Services"_s, u"Sign in to Tolvane"_s,
+                                    u"Tolvane user ID"_s, u"Tolvane password"_s, u"Sign in"_s}) {
+            QTest::newRow(qPrintable(text)) << text;
+        }
+    }
+
+    void showsItsTexts() {
+        QFETCH(QString, text);
+        GuiFixture fixture;
+        LocalSignInGate gate(fixture.services());
+        QVERIFY(shownTexts(&gate).contains(text));
+    }
+
+    // An emptied password leaves nothing to undo, even once shown: neither
+    // the last user's password nor an earlier wrong attempt.
+    void anEmptiedPasswordCannotBeUndone_data() {
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("refused, then another refusal") << false;
+        QTest::newRow("refused, then signed in and out") << true;
+    }
+
+    void anEmptiedPasswordCannotBeUndone() {
+        QFETCH(bool, admitted);
+        GuiFixture fixture;
+        fixture.addAccount(u"casey"_s, u"Casey"_s, u"employee"_s);
+        LocalSignInGate gate(fixture.services());
+        signIn(gate, u"casey"_s, u"wrong-attempt"_s);
+        QTRY_VERIFY(gate.findChild<QLabel*>(u"messageLabel"_s)->isVisibleTo(&gate));
+        QTest::keyClicks(input(&gate, u"passwordField"_s),
+                         admitted ? u"secret1"_s : u"other-try"_s);
+        click(&gate, u"signInButton"_s);
+        if (admitted) {
+            QTRY_VERIFY(gate.workspace());
+            click(gate.workspace(), u"railSignOutButton"_s);
+        }
+        QLineEdit* password = input(&gate, u"passwordField"_s);
+        QTRY_VERIFY(password->isEnabled());
+        QCOMPARE(password->text(), QString());
+
+        click(&gate, u"visibilityToggle"_s);
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        for (int undo = 0; undo < 3; ++undo) {
+            QTest::keyClick(password, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(password->text(), QString());
+        }
+        QVERIFY(!password->isUndoAvailable());
+    }
+
+    // Closed while "Signing in…" is held: the sign-in still runs, and its
+    // result opens no workspace for the dead gate.
+    void closedWhileSigningInTakesNoResult() {
+        GuiFixture fixture;
+        const LocalIdentity account = fixture.addAccount(u"casey"_s, u"Casey"_s, u"employee"_s);
+        auto gate = std::make_unique<LocalSignInGate>(fixture.services());
+        {
+            ExecutorHold hold(fixture.executor);
+            signIn(*gate, u"casey"_s, u"secret1"_s);
+            QVERIFY(!gate->findChild<QPushButton*>(u"signInButton"_s)->isEnabled());
+            gate.reset();
+        }
+        finishPendingWork(fixture.executor);
+        QCOMPARE(storedAccount(fixture, account.userId)->lastTrustedAt, fixture.clock.now());
+        QVERIFY(fixture.seat.calls().empty());
     }
 };
 

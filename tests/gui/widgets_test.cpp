@@ -35,13 +35,20 @@ private slots:
         QToolButton* toggle = field.visibilityToggle();
         QTest::keyClicks(field.input(), u"secret1"_s);
 
+        // No suggestions and nothing remembered by an input method, whether
+        // the text is hidden or shown.
+        const Qt::InputMethodHints privateInput =
+            Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
         QCOMPARE(field.input()->displayText(), QString(7, QChar(0x2022)));
-        QCOMPARE(toggle->toolTip(), QString::fromUtf16(showPasswordTooltip));
+        QCOMPARE(field.input()->inputMethodHints(), privateInput | Qt::ImhHiddenText);
+        QCOMPARE(toggle->toolTip(), u"Show password"_s);
         QTest::mouseClick(toggle, Qt::LeftButton);
         QCOMPARE(field.input()->displayText(), u"secret1"_s);
-        QCOMPARE(toggle->toolTip(), QString::fromUtf16(hidePasswordTooltip));
+        QCOMPARE(field.input()->inputMethodHints(), privateInput);
+        QCOMPARE(toggle->toolTip(), u"Hide password"_s);
         QTest::mouseClick(toggle, Qt::LeftButton);
         QCOMPARE(field.input()->echoMode(), QLineEdit::Password);
+        QCOMPARE(field.input()->inputMethodHints(), privateInput | Qt::ImhHiddenText);
         QCOMPARE(field.text(), u"secret1"_s);
 
         QTest::keyClick(field.input(), Qt::Key_Return);

@@ -95,16 +95,16 @@ void HomePage::setStatus(const std::optional<QString>& text, StatusKind kind) {
     m_status->setVisible(text.has_value());
 }
 
-void HomePage::showPasswordForm(const QString& heading,
-                                PasswordChangeForm::SubmitOperation submit) {
+PasswordChangeForm* HomePage::showPasswordForm(const QString& heading,
+                                               PasswordChangeForm::SubmitOperation submit) {
     hidePasswordForm();
     m_passwordHeading->setText(heading);
     m_passwordForm = new PasswordChangeForm(std::move(submit), m_passwordCard);
     m_passwordCard->layout()->addWidget(m_passwordForm);
-    connect(m_passwordForm, &PasswordChangeForm::cancelled, this, &HomePage::passwordFormCancelled);
     m_overview->hide();
     m_passwordArea->show();
     m_passwordForm->setFocus();
+    return m_passwordForm;
 }
 
 void HomePage::hidePasswordForm() {

@@ -27,12 +27,11 @@ public:
     void setIdentity(const LocalIdentity& identity);
     // No text hides the status card.
     void setStatus(const std::optional<QString>& text, StatusKind kind);
-    void showPasswordForm(const QString& heading, PasswordChangeForm::SubmitOperation submit);
+    // The shown form, for its host to connect to.
+    PasswordChangeForm* showPasswordForm(const QString& heading,
+                                         PasswordChangeForm::SubmitOperation submit);
     void hidePasswordForm();
     bool isPasswordFormShown() const { return m_passwordForm != nullptr; }
-
-signals:
-    void passwordFormCancelled();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -52,8 +52,8 @@ constexpr std::array<SectionDefinition, 5> sections{{
 
 constexpr int shortcutSections = 4;
 
-QFuture<void> failedFuture(const QString& sentence) {
-    QPromise<void> promise;
+QFuture<LocalIdentity> failedFuture(const QString& sentence) {
+    QPromise<LocalIdentity> promise;
     promise.start();
     promise.setException(std::make_exception_ptr(StateError(sentence)));
     promise.finish();
@@ -88,27 +88,29 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     m_accountMenuButton->setAccessibleName(QString::fromUtf16(accountMenuTooltip));
     m_accountMenuButton->setIcon(materialIcon(glyph::accountCircle, theme::onSurfaceVariant()));
     m_accountMenuButton->setIconSize(QSize(28, 28));
-    m_accountMenuButton->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(m_accountMenuButton);
-    menu->setObjectName(u"accountMenu"_s);
-    QAction* passwordAction = menu->addAction(QString::fromUtf16(changePasswordText));
-    passwordAction->setObjectName(u"changePasswordAction"_s);
-    passwordAction->setData(QString::fromUtf16(passwordMenuValue));
-    menu->addSeparator();
-    QAction* signOutAction = menu->addAction(QString::fromUtf16(signOutText));
-    signOutAction->setObjectName(u"signOutAction"_s);
-    signOutAction->setData(QString::fromUtf16(signOutMenuValue));
-    m_accountMenuButton->setMenu(menu);
-    connect(menu, &QMenu::triggered, this,
+    // Not the button's own menu: that one runs a nested event loop (QMenu::exec).
+    m_accountMenu = new QMenu(this);
+    m_accountMenu->setObjectName(u"accountMenu"_s);
+    m_passwordAction = m_accountMenu->addAction(QString::fromUtf16(changePasswordText));
+    m_passwordAction->setObjectName(u"changePasswordAction"_s);
+    m_passwordAction->setData(QString::fromUtf16(passwordMenuValue));
+    m_accountMenu->addSeparator();
+    m_signOutAction = m_accountMenu->addAction(QString::fromUtf16(signOutText));
+    m_signOutAction->setObjectName(u"signOutAction"_s);
+    m_signOutAction->setData(QString::fromUtf16(signOutMenuValue));
+    connect(m_accountMenuButton, &QToolButton::clicked, this,
+            &ProjectFoundationScreen::popUpAccountMenu);
+    connect(m_accountMenu, &QMenu::triggered, this,
             [this](QAction* action) { chooseAccountMenuEntry(action->data().toString()); });
     m_titleBar->addTrailingWidget(m_displayName);
     m_titleBar->addTrailingWidget(m_accountMenuButton);
 
     m_rail = new NavigationRail(this);
-    auto* signOutButton = new RailButton(u"railSignOutButton"_s, QString::fromUtf16(signOutText),
-                                         materialIcon(glyph::logout, theme::onSurfaceVariant()));
-    m_rail->addBottomButton(signOutButton);
-    connect(signOutButton, &RailButton::clicked, this, &ProjectFoundationScreen::signOutRequested);
+    m_signOutButton = new RailButton(u"railSignOutButton"_s, QString::fromUtf16(signOutText),
+                                     materialIcon(glyph::logout, theme::onSurfaceVariant()));
+    m_rail->addBottomButton(m_signOutButton);
+    connect(m_signOutButton, &RailButton::clicked, this,
+            &ProjectFoundationScreen::signOutRequested);
     connect(m_rail, &NavigationRail::destinationSelected, this,
             &ProjectFoundationScreen::selectSection);
 
@@ -126,8 +128,6 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
         canManageUsers() ? new UserAdministrationScreen(m_services.userAdministration(m_identity),
                                                         m_services.executor, m_sections)
                          : new QWidget(m_sections));
-    connect(m_home, &HomePage::passwordFormCancelled, this,
-            &ProjectFoundationScreen::hidePasswordForm);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -198,6 +198,13 @@ void ProjectFoundationScreen::showSelectedSection() {
                          QString::fromUtf16(sections[static_cast<std::size_t>(shown)].text));
 }
 
+void ProjectFoundationScreen::popUpAccountMenu() {
+    // Right-aligned under the button, which sits at the window's right edge.
+    const QPoint below(m_accountMenuButton->width() - m_accountMenu->sizeHint().width(),
+                       m_accountMenuButton->height());
+    m_accountMenu->popup(m_accountMenuButton->mapToGlobal(below));
+}
+
 void ProjectFoundationScreen::chooseAccountMenuEntry(const QString& value) {
     if (value == passwordMenuValue) {
         selectSection(home);
@@ -208,18 +215,31 @@ void ProjectFoundationScreen::chooseAccountMenuEntry(const QString& value) {
 }
 
 void ProjectFoundationScreen::showPasswordForm() {
+    PasswordChangeForm* form = nullptr;
     if (m_identity.isStandalone()) {
-        m_home->showPasswordForm(QString::fromUtf16(changeLocalPasswordHeading),
-                                 [this](const QString& current, const QString& newPassword) {
-                                     return changeLocalPassword(current, newPassword);
-                                 });
+        form = m_home->showPasswordForm(QString::fromUtf16(changeLocalPasswordHeading),
+                                        [this](const QString& current, const QString& newPassword) {
+                                            return changeLocalPassword(current, newPassword);
+                                        });
     } else {
         // No server password operation exists in this release.
-        m_home->showPasswordForm(
+        form = m_home->showPasswordForm(
             QString::fromUtf16(changeServerPasswordHeading), [](const QString&, const QString&) {
                 return failedFuture(QString::fromUtf16(standalonePasswordsOnlySentence));
             });
     }
+    connect(form, &PasswordChangeForm::cancelled, this, &ProjectFoundationScreen::hidePasswordForm);
+    // The change ends on the form that started it: nothing may replace or
+    // remove the form while it runs.
+    connect(form, &PasswordChangeForm::busyChanged, this,
+            [this](bool busy) { setAccountActionsEnabled(!busy); });
+    connect(form, &PasswordChangeForm::changed, this, &ProjectFoundationScreen::adoptIdentity);
+}
+
+void ProjectFoundationScreen::setAccountActionsEnabled(bool enabled) {
+    m_passwordAction->setEnabled(enabled);
+    m_signOutAction->setEnabled(enabled);
+    m_signOutButton->setEnabled(enabled);
 }
 
 void ProjectFoundationScreen::hidePasswordForm() {
@@ -227,20 +247,20 @@ void ProjectFoundationScreen::hidePasswordForm() {
     setFocus();
 }
 
-QFuture<void> ProjectFoundationScreen::changeLocalPassword(const QString& currentPassword,
-                                                           const QString& newPassword) {
-    return m_services.executor
-        .run([&service = m_services.signInService, currentPassword, identity = m_identity,
-              newPassword] {
+QFuture<LocalIdentity> ProjectFoundationScreen::changeLocalPassword(const QString& currentPassword,
+                                                                    const QString& newPassword) {
+    return m_services.executor.run(
+        [&service = m_services.signInService, currentPassword, identity = m_identity, newPassword] {
             return service.changeStandalonePassword(currentPassword, identity, newPassword);
-        })
-        .then(this, [this](LocalIdentity updated) {
-            m_identity = std::move(updated);
-            m_workspaceMessage = QString::fromUtf16(localPasswordChangedMessage);
-            hidePasswordForm();
-            buildDestinations();
-            refreshHome();
         });
+}
+
+void ProjectFoundationScreen::adoptIdentity(const LocalIdentity& updated) {
+    m_identity = updated;
+    m_workspaceMessage = QString::fromUtf16(localPasswordChangedMessage);
+    hidePasswordForm();
+    buildDestinations();
+    refreshHome();
 }
 
 void ProjectFoundationScreen::refreshHome() {

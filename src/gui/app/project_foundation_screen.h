@@ -8,7 +8,9 @@
 
 #include <optional>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QToolButton;
 
@@ -16,6 +18,7 @@ namespace tolvane {
 
 class HomePage;
 class NavigationRail;
+class RailButton;
 class TitleBar;
 
 // The workspace after a sign-in: title bar with the account menu, the
@@ -46,11 +49,16 @@ private:
     bool canManageUsers() const;
     void buildDestinations();
     void showSelectedSection();
+    void popUpAccountMenu();
     void chooseAccountMenuEntry(const QString& value);
     void showPasswordForm();
     void hidePasswordForm();
+    void setAccountActionsEnabled(bool enabled);
     void refreshHome();
-    QFuture<void> changeLocalPassword(const QString& currentPassword, const QString& newPassword);
+    QFuture<LocalIdentity> changeLocalPassword(const QString& currentPassword,
+                                               const QString& newPassword);
+    // A changed password's saved identity becomes the current one.
+    void adoptIdentity(const LocalIdentity& updated);
 
     WorkspaceServices m_services;
     LocalIdentity m_identity;
@@ -62,7 +70,11 @@ private:
     TitleBar* m_titleBar;
     QLabel* m_displayName;
     QToolButton* m_accountMenuButton;
+    QMenu* m_accountMenu;
+    QAction* m_passwordAction;
+    QAction* m_signOutAction;
     NavigationRail* m_rail;
+    RailButton* m_signOutButton;
     QStackedWidget* m_sections;
     HomePage* m_home;
 };

@@ -18,6 +18,7 @@ const QSize smallestSize(720, 520);
 
 TolvaneApp::TolvaneApp(WorkspaceServices services, QWidget* parent)
     : QWidget(parent)
+    , m_executor(services.executor)
     , m_bootstrap(new LocalAccountBootstrap(services, this)) {
     setObjectName(u"tolvaneApp"_s);
     setWindowTitle(QString::fromUtf16(applicationTitle));

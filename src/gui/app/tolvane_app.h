@@ -18,8 +18,11 @@ public:
     explicit TolvaneApp(WorkspaceServices services, QWidget* parent = nullptr);
 
     LocalAccountBootstrap* bootstrap() const { return m_bootstrap; }
+    // The executor its screens run their work on.
+    DatabaseExecutor& executor() const { return m_executor; }
 
 private:
+    DatabaseExecutor& m_executor;
     LocalAccountBootstrap* m_bootstrap;
 };
 

@@ -1,6 +1,7 @@
 #include "gui/identity/initial_account_setup_screen.h"
 
 #include "gui/database_executor.h"
+#include "gui/deliver.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
@@ -90,12 +91,14 @@ void InitialAccountSetupScreen::create() {
     }
     setBusy(true);
     showMessage(QString());
-    m_executor
-        .run([&service = m_service, displayName, loginName, password, userId = newIdentifier()] {
+    deliver(
+        this,
+        m_executor.run([&service = m_service, displayName, loginName, password,
+                        userId = newIdentifier()] {
             service.createInitialStandaloneAdministrator(displayName, loginName, password, userId);
-        })
-        .then(this, [this] { emit accountCreated(); })
-        .onFailed(this, [this] {
+        }),
+        [this] { emit accountCreated(); },
+        [this] {
             setBusy(false);
             showMessage(QString::fromUtf16(setupFailedMessage));
         });

@@ -1,6 +1,7 @@
 #include "gui/identity/local_account_bootstrap.h"
 
 #include "gui/database_executor.h"
+#include "gui/deliver.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/identity/initial_account_setup_screen.h"
 #include "gui/identity/local_sign_in_gate.h"
@@ -69,9 +70,12 @@ LocalAccountBootstrap::LocalAccountBootstrap(WorkspaceServices services, QWidget
 
 void LocalAccountBootstrap::checkAccounts() {
     showPage(m_progressPage);
-    m_services.executor.run([&service = m_services.signInService] { return service.hasAccounts(); })
-        .then(this, [this](bool hasAccounts) { hasAccounts ? showGate() : showSetup(); })
-        .onFailed(this, [this] { showPage(m_unavailablePage); });
+    deliver(
+        this, m_services.executor.run([&service = m_services.signInService] {
+            return service.hasAccounts();
+        }),
+        [this](bool hasAccounts) { hasAccounts ? showGate() : showSetup(); },
+        [this] { showPage(m_unavailablePage); });
 }
 
 void LocalAccountBootstrap::showSetup() {

@@ -2,6 +2,7 @@
 
 #include "gui/app/project_foundation_screen.h"
 #include "gui/database_executor.h"
+#include "gui/deliver.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
@@ -71,23 +72,23 @@ void LocalSignInGate::signIn() {
         return;
     setBusy(true);
     showMessage(QString());
-    m_services.executor
-        .run([&service = m_services.signInService, loginName = m_loginName->text(),
-              password = m_password->text()] { return service.signIn(loginName, password); })
-        .then(this,
-              [this](const LocalSignInResult& result) {
-                  setBusy(false);
-                  m_password->clear();
-                  if (result.isAllowed() && result.identity) {
-                      openWorkspace(*result.identity, localSignInMessage(result.status));
-                  } else {
-                      showMessage(
-                          localSignInMessage(result.status)
-                              .value_or(QString::fromUtf16(signInInvalidCredentialsMessage)));
-                      m_password->setFocus();
-                  }
-              })
-        .onFailed(this, [this] {
+    deliver(
+        this,
+        m_services.executor.run(
+            [&service = m_services.signInService, loginName = m_loginName->text(),
+             password = m_password->text()] { return service.signIn(loginName, password); }),
+        [this](const LocalSignInResult& result) {
+            setBusy(false);
+            m_password->clear();
+            if (result.isAllowed() && result.identity) {
+                openWorkspace(*result.identity, localSignInMessage(result.status));
+            } else {
+                showMessage(localSignInMessage(result.status)
+                                .value_or(QString::fromUtf16(signInInvalidCredentialsMessage)));
+                m_password->setFocus();
+            }
+        },
+        [this] {
             // Both inputs stay as typed, so the user can simply try again.
             setBusy(false);
             showMessage(QString::fromUtf16(signInFailedMessage));

@@ -1,5 +1,6 @@
 #include "gui/identity/password_change_form.h"
 
+#include "gui/deliver.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/password_text_field.h"
@@ -73,10 +74,16 @@ void PasswordChangeForm::change() {
     }
     setBusy(true);
     showMessage(QString());
-    m_submit(m_current->text(), newPassword).onFailed(this, [this] {
-        setBusy(false);
-        showMessage(QString::fromUtf16(passwordChangeFailedMessage));
-    });
+    deliver(
+        this, m_submit(m_current->text(), newPassword),
+        [this](const LocalIdentity& updated) {
+            setBusy(false);
+            emit changed(updated);
+        },
+        [this] {
+            setBusy(false);
+            showMessage(QString::fromUtf16(passwordChangeFailedMessage));
+        });
 }
 
 void PasswordChangeForm::setBusy(bool busy) {
@@ -86,6 +93,7 @@ void PasswordChangeForm::setBusy(bool busy) {
         control->setEnabled(!busy);
     }
     m_changeButton->setText(QString::fromUtf16(busy ? changingText : changePasswordText));
+    emit busyChanged(busy);
 }
 
 void PasswordChangeForm::showMessage(const QString& message) {

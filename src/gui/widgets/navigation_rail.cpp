@@ -63,7 +63,8 @@ void RailButton::paintEvent(QPaintEvent*) {
     if (isChecked())
         font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    painter.setPen(isChecked() ? theme::onPrimaryContainer() : theme::onSurfaceVariant());
+    const QColor textColor = isChecked() ? theme::onPrimaryContainer() : theme::onSurfaceVariant();
+    painter.setPen(isEnabled() ? textColor : theme::disabled(textColor));
     const QRect textBox = rect().adjusted(leading + railIconSize + iconTextGap, 0, -leading, 0);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
 }

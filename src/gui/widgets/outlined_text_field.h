@@ -20,7 +20,9 @@ public:
     QString label() const { return m_label; }
     QString text() const { return m_input->text(); }
     void setText(const QString& text) { m_input->setText(text); }
-    void clear() { m_input->clear(); }
+    // Empties the input and its undo history: an emptied password must not
+    // come back with Ctrl+Z (QLineEdit::clear keeps the old text undoable).
+    void clear() { m_input->setText(QString()); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -13,10 +13,6 @@ PasswordTextField::PasswordTextField(const QString& objectName, const QString& l
                                      QWidget* parent)
     : OutlinedTextField(objectName, label, parent)
     , m_toggle(new QToolButton(this)) {
-    // No suggestions, no completion, nothing remembered by an input method.
-    input()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
-                                 Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-
     m_toggle->setObjectName(u"visibilityToggle"_s);
     m_toggle->setAutoRaise(true);
     m_toggle->setCursor(Qt::ArrowCursor);
@@ -30,6 +26,9 @@ PasswordTextField::PasswordTextField(const QString& objectName, const QString& l
 void PasswordTextField::setShown(bool shown) {
     m_shown = shown;
     input()->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    // Set after the echo mode, which drops these hints for normal echo: a shown
+    // password is still no text for suggestions or an input method's memory.
+    input()->setInputMethodHints(passwordInputHints | (shown ? Qt::ImhNone : Qt::ImhHiddenText));
     m_toggle->setIcon(
         materialIcon(shown ? glyph::visibilityOff : glyph::visibility, theme::onSurfaceVariant()));
     const QString tooltip = QString::fromUtf16(shown ? hidePasswordTooltip : showPasswordTooltip);

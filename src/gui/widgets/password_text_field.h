@@ -8,6 +8,10 @@ namespace tolvane {
 
 inline constexpr auto showPasswordTooltip = u"Show password";
 inline constexpr auto hidePasswordTooltip = u"Hide password";
+// Whether hidden or shown: no suggestions, no completion, nothing remembered
+// by an input method.
+inline constexpr Qt::InputMethodHints passwordInputHints =
+    Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
 
 // A password input: the text is hidden behind the style's mask character ("•"
 // in the application theme) until the eye toggle at its end shows it. The toggle is
