@@ -47,7 +47,8 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
 void startAndWait(CompositionRoot& root) {
     QSignalSpy started(&root, &CompositionRoot::started);
     root.start();
-    QVERIFY(started.wait(10000));
+    // A refused start shows its screen at once, before start() returns.
+    QVERIFY(!started.isEmpty() || started.wait(10000));
     QVERIFY(root.rootWindow()->isVisible());
 }
 
