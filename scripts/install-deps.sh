@@ -28,8 +28,46 @@ fi
 
 [ ${#missing[@]} -eq 0 ] && [ $need_backports -eq 0 ] && exit 0
 
+# The Debian mirror this machine already uses for its release: the first URI
+# of an enabled "deb" source whose suite is exactly the codename, from one-line
+# *.list files and deb822 *.sources files alike. Machines behind a local
+# mirror or proxy keep using it.
+debian_mirror() {
+  local suite=$1 files=()
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do [ -f "$f" ] && files+=("$f"); done
+  if [ ${#files[@]} -gt 0 ]; then
+    # deb [options] URI suite components...
+    awk -v suite="$suite" '$1 == "deb" {
+        i = 2
+        if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+        if ($(i + 1) == suite) { print $i; exit }
+      }' "${files[@]}" | head -n 1
+  fi
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk -v suite="$suite" '
+      function flush() {
+        if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " suite " ") && enabled != "no" && uris != "") {
+          split(uris, u, " "); print u[1]; found = 1
+        }
+        types = ""; uris = ""; suites = ""; enabled = ""
+      }
+      /^[ \t]*$/ { flush(); if (found) exit; next }
+      /^#/ { next }
+      { key = tolower($1); sub(/^[^:]*:[ \t]*/, ""); }
+      key == "types:" { types = $0 } key == "uris:" { uris = $0 }
+      key == "suites:" { suites = $0 } key == "enabled:" { enabled = tolower($0) }
+      END { if (!found) flush() }' "$f"
+  done | head -n 1
+}
+
 if [ $need_backports -eq 1 ] && ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  echo 'deb http://deb.debian.org/debian bookworm-backports main' | "${sudo[@]}" tee /etc/apt/sources.list.d/bookworm-backports.list >/dev/null
+  mirror=$(debian_mirror bookworm | head -n 1)
+  if [ -z "$mirror" ]; then
+    echo "No apt source for bookworm found; add bookworm-backports for your Debian mirror and run again." >&2
+    exit 1
+  fi
+  echo "deb $mirror bookworm-backports main" | "${sudo[@]}" tee /etc/apt/sources.list.d/bookworm-backports.list >/dev/null
 fi
 
 export DEBIAN_FRONTEND=noninteractive

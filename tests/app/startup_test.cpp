@@ -1,5 +1,6 @@
 #include "app/composition_root.h"
 #include "app/database_root.h"
+#include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
 #include "gui/identity/initial_account_setup_screen.h"
@@ -13,6 +14,7 @@
 #include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -41,10 +43,21 @@ QStringList filesUnder(const QString& folder) {
     return files;
 }
 
+// Every file under the folder with a hash of its content.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (const QString& file : filesUnder(folder))
+        files.insert(file,
+                     QCryptographicHash::hash(test::readFileBytes(QDir(folder).filePath(file)),
+                                              QCryptographicHash::Sha256));
+    return files;
+}
+
 void startAndWait(CompositionRoot& root) {
     QSignalSpy started(&root, &CompositionRoot::started);
     root.start();
-    QVERIFY(started.wait(10000));
+    // A refused start shows its screen at once, before start() returns.
+    QVERIFY(!started.isEmpty() || started.wait(10000));
     QVERIFY(root.rootWindow()->isVisible());
 }
 
@@ -62,8 +75,7 @@ bool showsStartupFailure(const CompositionRoot& root) {
     const auto* failure = qobject_cast<DatabaseStartupFailureApp*>(root.rootWindow());
     if (!failure || !failure->windowTitle().isEmpty()) return false;
     const auto labels = failure->findChildren<QLabel*>();
-    return labels.size() == 1 &&
-           labels.first()->text() ==
+    return labels.size() == 1 && labels.first()->text() ==
                u"The encrypted local database could not be opened. No application data was changed."_s;
 }
 
@@ -147,6 +159,7 @@ private slots:
         QCOMPARE(root.rootWindow()->windowTitle(), u"Tolvane Services"_s);
         QVERIFY(QFile::exists(folders.appData() + u"/tolvane-key-store.dat"_s));
         QVERIFY(QFile::exists(folders.appData() + u"/Tolvane Services/tolvane.db"_s));
+        QVERIFY(QFile::exists(folders.appData() + u"/Tolvane Services/tolvane.lock"_s));
     }
 
     void withARootBothFilesLiveThere() {
@@ -156,29 +169,9 @@ private slots:
         CompositionRoot root(rootFolder);
         startAndWait(root);
         QVERIFY(!showsStartupFailure(root));
-        QCOMPARE(filesUnder(rootFolder), (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s}));
+        QCOMPARE(filesUnder(rootFolder),
+                 (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s, u"tolvane.lock"_s}));
         QVERIFY(filesUnder(folders.appData()).isEmpty());
-    }
-
-    void anUndecryptableKeyStoreShowsTheFailureAndTouchesNothing() {
-        ScopedUserFolders folders;
-        const QString rootFolder = folders.path(u"root"_s);
-        {
-            CompositionRoot first(rootFolder);
-            QVERIFY(QDir().mkpath(rootFolder));
-            startAndWait(first);
-        }
-        // Another user's master key cannot open the key store.
-        QVERIFY(QFile::remove(folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s)));
-        const QByteArray database = test::readFileBytes(rootFolder + u"/tolvane.db"_s);
-        const QByteArray keyStore = test::readFileBytes(rootFolder + u"/tolvane-key-store.dat"_s);
-
-        CompositionRoot second(rootFolder);
-        startAndWait(second);
-        QVERIFY(showsStartupFailure(second));
-        QCOMPARE(test::readFileBytes(rootFolder + u"/tolvane.db"_s), database);
-        QCOMPARE(test::readFileBytes(rootFolder + u"/tolvane-key-store.dat"_s), keyStore);
-        QCOMPARE(filesUnder(rootFolder), (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s}));
     }
 
     void legacyAccountsMoveIntoTheDatabaseBeforeSignIn_data() {
@@ -239,15 +232,84 @@ private slots:
         QVERIFY(!setupScreen(again));
     }
 
-    void aFileThatIsNoDatabaseShowsTheFailure() {
+    void aSecondCopyIsRefusedAndTouchesNothing() {
         ScopedUserFolders folders;
         const QString rootFolder = folders.path(u"root"_s);
         QVERIFY(QDir().mkpath(rootFolder));
-        QVERIFY(test::writeFileBytes(rootFolder + u"/tolvane.db"_s, QByteArray(4096, 'x')));
+        auto first = std::make_unique<CompositionRoot>(rootFolder);
+        startAndWait(*first);
+        QVERIFY(qobject_cast<TolvaneApp*>(first->rootWindow()));
+        const auto before = snapshot(folders.root());
+
+        CompositionRoot second(rootFolder);
+        startAndWait(second);
+        const auto* refused = qobject_cast<AlreadyRunningApp*>(second.rootWindow());
+        QVERIFY(refused);
+        const auto labels = refused->findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first()->text(),
+                 u"Tolvane Services is already running for this data folder."_s);
+        QCOMPARE(snapshot(folders.root()), before);
+
+        first.reset();
+        CompositionRoot third(rootFolder);
+        startAndWait(third);
+        QVERIFY(qobject_cast<TolvaneApp*>(third.rootWindow()));
+    }
+
+    void aLockLeftByACrashedCopyIsTakenOver() {
+        ScopedUserFolders folders;
+        const QString rootFolder = folders.path(u"root"_s);
+        const QString program = folders.path(u"bin/tolvane"_s);
+        QVERIFY(QDir().mkpath(folders.path(u"bin"_s)));
+        QVERIFY(QFile::copy(QStringLiteral(TOLVANE_EXECUTABLE), program));
+        QVERIFY(test::writeFileBytes(folders.path(u"bin/tolvane-database-root.txt"_s),
+                                     rootFolder.toUtf8()));
+
+        QProcess crashed;
+        crashed.start(program, {});
+        QVERIFY(crashed.waitForStarted(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(rootFolder + u"/tolvane.db"_s).size() > 0, 60000);
+        crashed.kill();
+        QVERIFY(crashed.waitForFinished(60000));
+        QVERIFY(QFile::exists(rootFolder + u"/tolvane.lock"_s));
+
         CompositionRoot root(rootFolder);
         startAndWait(root);
-        QVERIFY(showsStartupFailure(root));
-        QCOMPARE(test::readFileBytes(rootFolder + u"/tolvane.db"_s), QByteArray(4096, 'x'));
+        QVERIFY(qobject_cast<TolvaneApp*>(root.rootWindow()));
+    }
+
+    void startsThatCannotOpenTheDatabaseWriteNothing_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("key store of another user") << u"foreign"_s;
+        QTest::newRow("key store deleted beside the database") << u"deleted"_s;
+        QTest::newRow("a file that is no database") << u"plain"_s;
+    }
+
+    void startsThatCannotOpenTheDatabaseWriteNothing() {
+        QFETCH(QString, damage);
+        ScopedUserFolders folders;
+        const QString rootFolder = folders.path(u"root"_s);
+        QVERIFY(QDir().mkpath(rootFolder));
+        if (damage == u"plain"_s) {
+            QVERIFY(test::writeFileBytes(rootFolder + u"/tolvane.db"_s, QByteArray(4096, 'x')));
+        } else {
+            CompositionRoot first(rootFolder);
+            startAndWait(first);
+        }
+        // Another user's master key cannot open the key store.
+        if (damage == u"foreign"_s)
+            QVERIFY(QFile::remove(
+                folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s)));
+        if (damage == u"deleted"_s)
+            QVERIFY(QFile::remove(rootFolder + u"/tolvane-key-store.dat"_s));
+        const auto before = snapshot(folders.root());
+        {
+            CompositionRoot second(rootFolder);
+            startAndWait(second);
+            QVERIFY(showsStartupFailure(second));
+        }
+        QCOMPARE(snapshot(folders.root()), before);
     }
 };
 
