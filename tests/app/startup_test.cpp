@@ -5,9 +5,9 @@
 #include "identity/local_password_hasher.h"
 #include "identity/sqlcipher_local_identity_repository.h"
 #include "platform/errors.h"
+#include "support/scoped_user_folders.h"
 #include "support/file_bytes.h"
 #include "support/in_memory_credential_storage.h"
-#include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -26,11 +26,9 @@ namespace {
 QStringList filesUnder(const QString& folder) {
     QStringList files;
     QDir dir(folder);
-    for (const QFileInfo& entry :
-         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (entry.isDir())
-            for (const QString& inner : filesUnder(entry.filePath()))
-                files << entry.fileName() + u'/' + inner;
+            for (const QString& inner : filesUnder(entry.filePath())) files << entry.fileName() + u'/' + inner;
         else
             files << entry.fileName();
     }
@@ -46,11 +44,9 @@ void startAndWait(CompositionRoot& root) {
 
 bool showsStartupFailure(const CompositionRoot& root) {
     const auto* failure = qobject_cast<DatabaseStartupFailureApp*>(root.rootWindow());
-    if (!failure || !failure->windowTitle().isEmpty())
-        return false;
+    if (!failure || !failure->windowTitle().isEmpty()) return false;
     const auto labels = failure->findChildren<QLabel*>();
-    return labels.size() == 1 &&
-           labels.first()->text() == QString::fromUtf16(databaseStartupFailureText);
+    return labels.size() == 1 && labels.first()->text() == QString::fromUtf16(databaseStartupFailureText);
 }
 
 // An earlier release's store holding one account, whose entry may be damaged.
@@ -83,8 +79,7 @@ private slots:
         QVERIFY(!databaseRootOverride(folders.root()).has_value());
 
         const QString root = folders.path(u"data root/nested"_s);
-        QVERIFY(test::writeFileBytes(folders.path(u"tolvane-database-root.txt"_s),
-                                     "  \t" + root.toUtf8() + "/ \r\n"));
+        QVERIFY(test::writeFileBytes(folders.path(u"tolvane-database-root.txt"_s), "  \t" + root.toUtf8() + "/ \r\n"));
         QCOMPARE(databaseRootOverride(folders.root()), std::optional(root));
         QVERIFY(QFileInfo(root).isDir());
     }
@@ -105,8 +100,7 @@ private slots:
             databaseRootOverride(folders.root());
             QFAIL("expected the marker to be refused");
         } catch (const StateError& error) {
-            QCOMPARE(error.sentence(),
-                     u"The database-root marker must contain an absolute path."_s);
+            QCOMPARE(error.sentence(), u"The database-root marker must contain an absolute path."_s);
         }
         QCOMPARE(filesUnder(folders.root()), before);
     }
@@ -123,8 +117,7 @@ private slots:
         process.start(program, {});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE_NE(process.exitCode(), 0);
-        QCOMPARE(process.readAllStandardError().trimmed(),
-                 QByteArray("The database-root marker must contain an absolute path."));
+        QCOMPARE(process.readAllStandardError().trimmed(), QByteArray("The database-root marker must contain an absolute path."));
         QCOMPARE(filesUnder(folders.root()), before);
     }
 
@@ -145,8 +138,7 @@ private slots:
         CompositionRoot root(rootFolder);
         startAndWait(root);
         QVERIFY(!showsStartupFailure(root));
-        QCOMPARE(filesUnder(rootFolder),
-                 (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s}));
+        QCOMPARE(filesUnder(rootFolder), (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s}));
         QVERIFY(filesUnder(folders.appData()).isEmpty());
     }
 
@@ -159,8 +151,7 @@ private slots:
             startAndWait(first);
         }
         // Another user's master key cannot open the key store.
-        QVERIFY(
-            QFile::remove(folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s)));
+        QVERIFY(QFile::remove(folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s)));
         const QByteArray database = test::readFileBytes(rootFolder + u"/tolvane.db"_s);
         const QByteArray keyStore = test::readFileBytes(rootFolder + u"/tolvane-key-store.dat"_s);
 
@@ -169,8 +160,7 @@ private slots:
         QVERIFY(showsStartupFailure(second));
         QCOMPARE(test::readFileBytes(rootFolder + u"/tolvane.db"_s), database);
         QCOMPARE(test::readFileBytes(rootFolder + u"/tolvane-key-store.dat"_s), keyStore);
-        QCOMPARE(filesUnder(rootFolder),
-                 (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s}));
+        QCOMPARE(filesUnder(rootFolder), (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s}));
     }
 
     void legacyAccountsMoveIntoTheDatabaseBeforeSignIn_data() {
