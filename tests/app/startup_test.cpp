@@ -192,7 +192,8 @@ private slots:
             CompositionRoot root(rootFolder, std::move(storage));
             startAndWait(root);
             QCOMPARE(showsStartupFailure(root), damaged);
-            QCOMPARE(legacy->entries(), damaged ? before : test::InMemoryCredentialStorage::Entries{});
+            QCOMPARE(legacy->entries(),
+                     damaged ? before : test::InMemoryCredentialStorage::Entries{});
         }
 
         WindowsDatabaseKeyStore keyStore(rootFolder + u"/tolvane-key-store.dat"_s);

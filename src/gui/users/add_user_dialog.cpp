@@ -36,6 +36,8 @@ AddUserDialog::AddUserDialog(QWidget* parent)
     m_role = new QComboBox(this);
     m_role->setObjectName(u"roleChoice"_s);
     m_role->setAccessibleName(QString::fromUtf16(roleLabel));
+    // As tall as the text fields around it.
+    m_role->setMinimumHeight(m_displayName->input()->sizeHint().height() + 8);
     for (const char16_t* role : localRoleNames) {
         const QString name = QString::fromUtf16(role);
         m_role->addItem(roleDisplayName(name), name);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -100,8 +101,15 @@ UserAdministrationScreen::UserAdministrationScreen(LocalUserAdministrationClient
 
     m_addButton =
         makeButton(QString::fromUtf16(addUserText), u"addUserButton"_s, ButtonKind::filled, this);
-    m_addButton->setIcon(materialIcon(glyph::personAdd, theme::onPrimary()));
-    m_addButton->setIconSize(QSize(20, 20));
+    // The icon carries its own gap before the label.
+    QPixmap icon(QSize(28, 20) * devicePixelRatioF());
+    icon.setDevicePixelRatio(devicePixelRatioF());
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    materialIcon(glyph::personAdd, theme::onPrimary()).paint(&painter, QRect(0, 0, 20, 20));
+    painter.end();
+    m_addButton->setIcon(QIcon(icon));
+    m_addButton->setIconSize(QSize(28, 20));
     m_addButton->setMinimumHeight(56);
 
     auto* layout = new QVBoxLayout(this);
@@ -187,8 +195,10 @@ void UserAdministrationScreen::openRowMenu(const QModelIndex& index) {
         else if (value == resetMenuValue)
             openSetPasswordDialog(user);
     });
+    // Right-aligned under the row's menu mark.
     const QRect mark = ManagedUserDelegate::menuMarkRect(m_list->visualRect(index));
-    menu->popup(m_list->viewport()->mapToGlobal(mark.bottomLeft()));
+    menu->popup(m_list->viewport()->mapToGlobal(
+        QPoint(mark.right() - menu->sizeHint().width(), mark.bottom())));
 }
 
 void UserAdministrationScreen::openSetPasswordDialog(const ManagedUser& user) {
