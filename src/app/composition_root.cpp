@@ -41,6 +41,9 @@ void CompositionRoot::buildServicesAndShowApplication() {
         .database = *m_database,
         .actingUserSeat = *m_customerJobRepository,
         .executor = m_executor,
+        .customerJobs = *m_customerJobRepository,
+        .scheduling = *m_customerJobRepository,
+        .clock = m_clock,
     }));
 }
 

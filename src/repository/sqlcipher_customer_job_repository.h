@@ -18,7 +18,7 @@ class SqlCipherCustomerJobRepository final : public CustomerJobRepository,
                                              public SchedulingRepository,
                                              public ActingUserSeat {
 public:
-    SqlCipherCustomerJobRepository(LocalSqlCipherDatabase& database, Clock& clock);
+    SqlCipherCustomerJobRepository(ConnectionSource& database, Clock& clock);
 
     // The signed-in account, set by the workspace when it opens and cleared
     // when it closes; authored and audited writes fail without it.

@@ -1,10 +1,13 @@
 #include "gui/app/project_foundation_screen.h"
 
 #include "gui/app/home_page.h"
+#include "gui/app/page_stack.h"
 #include "gui/app/section_placeholder.h"
+#include "gui/app/visited_section.h"
 #include "gui/app/workspace_texts.h"
 #include "gui/database_executor.h"
 #include "gui/identity/identity_screen_texts.h"
+#include "gui/jobs/job_list_screen.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/navigation_rail.h"
 #include "gui/widgets/text_style.h"
@@ -115,19 +118,26 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     m_sections->setObjectName(u"sectionStack"_s);
     m_home = new HomePage(m_sections);
     m_sections->addWidget(m_home);
-    for (std::size_t index = jobs; index < sections.size(); ++index) {
+    m_pages = new PageStack(m_sections, this);
+    m_jobs = new VisitedSection(QString::fromUtf16(sections[jobs].pageObjectName),
+                                [this] { return new JobListScreen(m_services, *m_pages); });
+    m_sections->addWidget(m_jobs);
+    for (std::size_t index = calendar; index < sections.size(); ++index) {
         m_sections->addWidget(
             new SectionPlaceholder(QString::fromUtf16(sections[index].pageObjectName),
                                    QString::fromUtf16(sections[index].text), m_sections));
     }
     connect(m_home, &HomePage::passwordFormCancelled, this,
             &ProjectFoundationScreen::hidePasswordForm);
+    // A page may be in the middle of a save: nothing may switch the section under it.
+    connect(m_pages, &PageStack::pagesChanged, this,
+            [this](bool hasPages) { m_rail->setDestinationsEnabled(!hasPages); });
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     body->addWidget(m_rail);
-    body->addWidget(m_sections, 1);
+    body->addWidget(m_pages, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -172,13 +182,14 @@ void ProjectFoundationScreen::buildDestinations() {
                                 section.outlinedGlyph});
     }
     m_rail->setDestinations(destinations);
+    m_rail->setDestinationsEnabled(!m_pages->hasPages());
     if (m_selected >= m_rail->count())
         m_selected = home;
     showSelectedSection();
 }
 
 void ProjectFoundationScreen::selectSection(int index) {
-    if (index < 0 || index >= m_rail->count())
+    if (index < 0 || index >= m_rail->count() || m_pages->hasPages())
         return;
     m_selected = index;
     showSelectedSection();
@@ -188,12 +199,13 @@ void ProjectFoundationScreen::showSelectedSection() {
     const int shown = m_selected == users && !canManageUsers() ? home : m_selected;
     m_rail->setSelectedIndex(shown);
     m_sections->setCurrentIndex(shown);
+    m_jobs->setShown(shown == jobs);
     m_titleBar->setTitle(QString::fromUtf16(workspaceTitlePrefix) +
                          QString::fromUtf16(sections[static_cast<std::size_t>(shown)].text));
 }
 
 void ProjectFoundationScreen::chooseAccountMenuEntry(const QString& value) {
-    if (value == passwordMenuValue) {
+    if (value == passwordMenuValue && !m_pages->hasPages()) {
         selectSection(home);
         showPasswordForm();
     } else if (value == signOutMenuValue) {

@@ -16,7 +16,9 @@ namespace tolvane {
 
 class HomePage;
 class NavigationRail;
+class PageStack;
 class TitleBar;
+class VisitedSection;
 
 // The workspace after a sign-in: title bar with the account menu, the
 // navigation rail and the selected section. While it exists its identity is
@@ -33,7 +35,8 @@ public:
 
     const LocalIdentity& currentIdentity() const { return m_identity; }
     int selectedSection() const { return m_selected; }
-    // Ignored when the index is not one of the current destinations.
+    // Ignored when the index is not one of the current destinations, and while
+    // a page is open over the section.
     void selectSection(int index);
 
 signals:
@@ -64,7 +67,9 @@ private:
     QToolButton* m_accountMenuButton;
     NavigationRail* m_rail;
     QStackedWidget* m_sections;
+    PageStack* m_pages;
     HomePage* m_home;
+    VisitedSection* m_jobs;
 };
 
 } // namespace tolvane

@@ -4,8 +4,11 @@ namespace tolvane {
 
 class ActingUserSeat;
 class ApplicationDatabase;
+class Clock;
+class CustomerJobRepository;
 class DatabaseExecutor;
 class LocalSignInService;
+class SchedulingRepository;
 
 // What the root application hands down to its screens. Every object lives for
 // the whole run; screens reach repositories and services only through the
@@ -15,6 +18,11 @@ struct WorkspaceServices {
     ApplicationDatabase& database;
     ActingUserSeat& actingUserSeat;
     DatabaseExecutor& executor;
+    // The business data; used only on the executor.
+    CustomerJobRepository& customerJobs;
+    SchedulingRepository& scheduling;
+    // "Now" for the records a screen builds.
+    const Clock& clock;
 };
 
 } // namespace tolvane
