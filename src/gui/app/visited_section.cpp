@@ -16,6 +16,8 @@ void VisitedSection::setShown(bool shown) {
     if (shown && !m_screen) {
         m_screen = m_factory();
         layout()->addWidget(m_screen);
+        // A new visit starts with the keyboard in the screen.
+        m_screen->setFocus();
     } else if (!shown && m_screen) {
         delete m_screen;
         m_screen = nullptr;
