@@ -1,37 +1,88 @@
 // Writes a synthetic business of the given number of jobs into a new
-// benchmark database file.
+// benchmark database file, or into a data folder the program itself opens.
+#include "app/database_root.h"
 #include "bench_database.h"
+#include "storage/windows_database_key_store.h"
 #include "synthetic_business.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <chrono>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 using namespace tolvane;
 
+namespace {
+
+constexpr std::string_view usage =
+    " FILE JOBS\n"
+    "    a benchmark database under the benchmarks' fixed key\n"
+    "  or: --data-folder FOLDER JOBS [PROGRAM_FOLDER]\n"
+    "    tolvane.db and its key store in FOLDER, keyed for the current user like the\n"
+    "    program's own; with PROGRAM_FOLDER, a database-root marker beside the\n"
+    "    program points it at FOLDER\n";
+
+void fill(LocalSqlCipherDatabase& database, std::int64_t jobs) {
+    database.open();
+    // Throwaway data: durability only slows the build of the file down.
+    database.connection().execute("PRAGMA synchronous = OFF;");
+    database.connection().execute("PRAGMA journal_mode = MEMORY;");
+    database.connection().execute("PRAGMA cache_size = -262144;");
+    bench::StoryClock clock;
+    SqlCipherCustomerJobRepository repository(database, clock);
+    repository.setActingUser(QStringLiteral("benchmark-generator"));
+    bench::generateBusiness(repository, clock, jobs);
+}
+
+// The program's own layout: the key store and the database side by side in
+// the folder a marker names, the key protected for the current user.
+void fillDataFolder(const QString& folder, std::int64_t jobs,
+                    const std::optional<QString>& programFolder) {
+    const QDir root(QDir::cleanPath(QDir(folder).absolutePath()));
+    if (!QDir().mkpath(root.path()))
+        throw std::runtime_error("cannot create " + root.path().toStdString());
+    const QString databasePath = root.filePath(QString::fromUtf16(databaseFileName));
+    if (QFile::exists(databasePath))
+        throw std::runtime_error(databasePath.toStdString() + " exists already");
+    WindowsDatabaseKeyStore keyStore(root.filePath(QString::fromUtf16(keyStoreFileName)));
+    LocalSqlCipherDatabase database(keyStore, [databasePath] { return databasePath; });
+    fill(database, jobs);
+    if (programFolder) {
+        QFile marker(QDir(*programFolder).filePath(QString::fromUtf16(databaseRootMarkerFileName)));
+        if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            marker.write(root.path().toUtf8() + '\n') < 0)
+            throw std::runtime_error("cannot write " + marker.fileName().toStdString());
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: " << argv[0] << " FILE JOBS\n";
+    const bool dataFolder = argc >= 2 && std::string_view(argv[1]) == "--data-folder";
+    if (dataFolder ? (argc != 4 && argc != 5) : argc != 3) {
+        std::cerr << "usage: " << argv[0] << usage;
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    const std::int64_t jobs = std::stoll(argv[2]);
-    QFile::remove(path);
+    const int first = dataFolder ? 2 : 1;
+    const QString path = QString::fromLocal8Bit(argv[first]);
+    const std::int64_t jobs = std::stoll(argv[first + 1]);
     try {
         const auto start = std::chrono::steady_clock::now();
-        bench::BenchmarkDatabase opened(path);
-        // Throwaway data: durability only slows the build of the file down.
-        opened.database.connection().execute("PRAGMA synchronous = OFF;");
-        opened.database.connection().execute("PRAGMA journal_mode = MEMORY;");
-        opened.database.connection().execute("PRAGMA cache_size = -262144;");
-        SystemClock clock;
-        SqlCipherCustomerJobRepository repository(opened.database, clock);
-        repository.setActingUser(QStringLiteral("benchmark-generator"));
-        bench::generateBusiness(repository, jobs);
+        if (dataFolder) {
+            fillDataFolder(path, jobs,
+                           argc == 5 ? std::optional(QString::fromLocal8Bit(argv[4]))
+                                     : std::nullopt);
+        } else {
+            QFile::remove(path);
+            bench::BenchmarkDatabase opened(path);
+            fill(opened.database, jobs);
+        }
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        std::cout << "generated " << jobs << " jobs into " << argv[1] << " in " << elapsed.count()
-                  << " s\n";
+        std::cout << "generated " << jobs << " jobs into " << argv[first] << " in "
+                  << elapsed.count() << " s\n";
     } catch (const std::exception& error) {
         std::cerr << "generation failed: " << error.what() << '\n';
         return 1;

@@ -25,9 +25,9 @@ for jobs in $sizes; do
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
 
-# History first: the customer and job program ends by adding rows. Each
+# Reads first: the customer and job program ends by adding rows. Each
 # benchmark runs three times; the median is the figure to read.
-for program in bench_job_history bench_customer_jobs; do
+for program in bench_job_history bench_scheduling bench_customer_jobs; do
   "$bench/$program" "${datasets[@]}" --benchmark_counters_tabular=true \
     --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"
 done

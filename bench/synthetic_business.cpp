@@ -1,6 +1,7 @@
 #include "synthetic_business.h"
 #include "jobs/job_number.h"
 #include "storage/identifier.h"
+#include "synthetic_appointments.h"
 
 #include <chrono>
 #include <vector>
@@ -168,9 +169,10 @@ QString syntheticJobNumber(std::int64_t index) {
     return jobNumberWithCheckDigit(jobNumberSequenceFloor + 1 + index);
 }
 
-void generateBusiness(SqlCipherCustomerJobRepository& repository, std::int64_t jobCount,
-                      std::uint64_t seed) {
+void generateBusiness(SqlCipherCustomerJobRepository& repository, StoryClock& clock,
+                      std::int64_t jobCount, std::uint64_t seed) {
     Generator generate(seed);
+    SyntheticScheduler scheduler(repository, clock, seed + 1);
     std::vector<KnownCustomer> customers;
     customers.reserve(std::size_t(jobCount / 2 + 1));
     const auto step =
@@ -180,7 +182,7 @@ void generateBusiness(SqlCipherCustomerJobRepository& repository, std::int64_t j
         Job job;
         if (index % 2 == 0 || customers.empty()) {
             const JobBundle bundle = generate.newCustomerBundle(index, at, 30);
-            repository.createJobBundle(bundle);
+            scheduler.save(bundle, *bundle.customer);
             customers.push_back(
                 {*bundle.customer, bundle.serviceAddress->address, *bundle.billingAddress});
             job = bundle.job;
@@ -190,17 +192,20 @@ void generateBusiness(SqlCipherCustomerJobRepository& repository, std::int64_t j
                 customers[std::size_t(generate.number(std::int64_t(customers.size())))];
             if (generate.chance(60)) {
                 job = generate.job(index, known.customer, known.home, known.billing, at);
-                repository.createJobBundle(JobBundle{.job = job});
+                scheduler.save(JobBundle{.job = job}, known.customer);
             } else {
                 const Address property = generate.address(at);
                 job = generate.job(index, known.customer, property, known.billing, at);
-                repository.createJobBundle(JobBundle{.job = job,
-                                                     .serviceAddress = CustomerServiceAddress{
-                                                         known.customer.customer_id, property,
-                                                         u"Rental %1"_s.arg(index), false, true}});
+                scheduler.save(
+                    JobBundle{.job = job,
+                              .serviceAddress =
+                                  CustomerServiceAddress{known.customer.customer_id, property,
+                                                         u"Rental %1"_s.arg(index), false, true}},
+                    known.customer);
             }
         }
-        const std::int64_t entries = 2 + generate.number(2);
+        // Visit activity and notes beside the entries the appointments wrote.
+        const std::int64_t entries = 1 + generate.number(2);
         for (std::int64_t entry = 0; entry < entries; ++entry) {
             const Instant recorded = at + hours{24 * (entry + 1)} + minutes{generate.number(600)};
             repository.saveJobEvent(JobEvent{

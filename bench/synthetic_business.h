@@ -1,6 +1,7 @@
 #pragma once
 
 #include "repository/sqlcipher_customer_job_repository.h"
+#include "synthetic_appointments.h"
 
 #include <QStringList>
 
@@ -21,10 +22,11 @@ QString syntheticJobNumber(std::int64_t index);
 // Builds a business of jobCount jobs through the repository's own operations:
 // about one customer per two jobs, each with a billing address (the service
 // address or one of its own), further properties for returning customers,
-// and two or three history entries per job. The same seed gives the same
-// business, up to identifiers.
-void generateBusiness(SqlCipherCustomerJobRepository& repository, std::int64_t jobCount,
-                      std::uint64_t seed = 20250305);
+// appointments with their history as SyntheticScheduler tells, and one or two
+// further history entries per job. The repository must run on `clock`. The
+// same seed gives the same business, up to identifiers.
+void generateBusiness(SqlCipherCustomerJobRepository& repository, StoryClock& clock,
+                      std::int64_t jobCount, std::uint64_t seed = 20250305);
 
 // Records for one more customer with a job at a property that is also the
 // billing address, for write benchmarks; numbered after everything

@@ -7,7 +7,8 @@ SqlCipherCustomerJobRepository::SqlCipherCustomerJobRepository(ConnectionSource&
     : m_context(database, clock)
     , m_customers(m_context)
     , m_jobs(m_context, m_customers)
-    , m_history(m_context) {}
+    , m_history(m_context)
+    , m_appointments(m_context, m_jobs, m_history) {}
 
 std::vector<Customer> SqlCipherCustomerJobRepository::searchCustomers(const QString& query) {
     return m_customers.searchCustomers(query);
@@ -55,6 +56,45 @@ void SqlCipherCustomerJobRepository::saveJob(const Job& job) {
 
 void SqlCipherCustomerJobRepository::createJobBundle(const JobBundle& bundle) {
     m_jobs.createJobBundle(bundle);
+}
+
+CalendarAvailability SqlCipherCustomerJobRepository::getAvailability(QDate day) {
+    return m_appointments.getAvailability(day);
+}
+
+std::vector<CalendarAvailability> SqlCipherCustomerJobRepository::listMonthAvailability(QDate day) {
+    return m_appointments.listMonthAvailability(day);
+}
+
+std::vector<ScheduledJob> SqlCipherCustomerJobRepository::listScheduledJobs(QDate day) {
+    return m_appointments.listScheduledJobs(day);
+}
+
+std::optional<Appointment>
+SqlCipherCustomerJobRepository::findActiveAppointment(const QString& jobId) {
+    return m_appointments.findActiveAppointment(jobId);
+}
+
+void SqlCipherCustomerJobRepository::createScheduledJobBundle(const Appointment& appointment,
+                                                              const JobBundle& bundle) {
+    m_appointments.createScheduledJobBundle(appointment, bundle);
+}
+
+void SqlCipherCustomerJobRepository::rescheduleAppointment(const Appointment& current,
+                                                           const Appointment& replacement) {
+    m_appointments.rescheduleAppointment(current, replacement);
+}
+
+void SqlCipherCustomerJobRepository::cancelAppointment(const Appointment& appointment) {
+    m_appointments.cancelAppointment(appointment);
+}
+
+void SqlCipherCustomerJobRepository::closeAppointment(const Appointment& appointment) {
+    m_appointments.closeAppointment(appointment);
+}
+
+void SqlCipherCustomerJobRepository::scheduleFollowUp(const Appointment& appointment) {
+    m_appointments.scheduleFollowUp(appointment);
 }
 
 void SqlCipherCustomerJobRepository::updateJobWithStatusEvent(const Customer& customer,

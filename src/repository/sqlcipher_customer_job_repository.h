@@ -3,6 +3,7 @@
 #include "jobs/customer_address_store.h"
 #include "jobs/customer_job_repository.h"
 #include "jobs/job_store.h"
+#include "scheduling/appointment_store.h"
 #include "scheduling/job_history_store.h"
 #include "scheduling/scheduling_repository.h"
 #include "storage/acting_user.h"
@@ -40,6 +41,16 @@ public:
     void saveJob(const Job& job) override;
     void createJobBundle(const JobBundle& bundle) override;
 
+    CalendarAvailability getAvailability(QDate day) override;
+    std::vector<CalendarAvailability> listMonthAvailability(QDate day) override;
+    std::vector<ScheduledJob> listScheduledJobs(QDate day) override;
+    std::optional<Appointment> findActiveAppointment(const QString& jobId) override;
+    void createScheduledJobBundle(const Appointment& appointment, const JobBundle& bundle) override;
+    void rescheduleAppointment(const Appointment& current, const Appointment& replacement) override;
+    void cancelAppointment(const Appointment& appointment) override;
+    void closeAppointment(const Appointment& appointment) override;
+    void scheduleFollowUp(const Appointment& appointment) override;
+
     void updateJobWithStatusEvent(const Customer& customer, const Job& job,
                                   const JobEvent& event) override;
     std::vector<JobEvent> listJobEvents(const QString& jobId) override;
@@ -51,6 +62,7 @@ private:
     CustomerAddressStore m_customers;
     JobStore m_jobs;
     JobHistoryStore m_history;
+    AppointmentStore m_appointments;
 };
 
 } // namespace tolvane

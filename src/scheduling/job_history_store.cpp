@@ -1,8 +1,8 @@
 #include "scheduling/job_history_store.h"
-#include "storage/instant.h"
 #include "scheduling/job_history_sql.h"
 #include "storage/calendar_date.h"
 #include "storage/identifier.h"
+#include "storage/instant.h"
 
 namespace tolvane {
 namespace {
@@ -18,7 +18,7 @@ std::optional<Instant> eventDateFromText(const std::optional<QString>& text) {
     // Rows carried over from the old schema hold a bare day, meaning its
     // local midnight; everything since holds timestamp text.
     if (text->size() == 10)
-        return instantFromMilliseconds(localMidnight(parseDateText(*text)).toMSecsSinceEpoch());
+        return localMidnightInstant(parseDateText(*text));
     return parseInstant(*text);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/repository_context.h"
 #include "scheduling/job_event.h"
+#include "storage/repository_context.h"
 
 #include <vector>
 

@@ -2,10 +2,14 @@
 
 #include "jobs/customer.h"
 #include "jobs/job.h"
+#include "jobs/job_bundle.h"
+#include "scheduling/appointment.h"
 #include "scheduling/job_event.h"
 
+#include <QDate>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace tolvane {
@@ -14,6 +18,39 @@ namespace tolvane {
 class SchedulingRepository {
 public:
     virtual ~SchedulingRepository() = default;
+
+    // Active appointments of the day per period; capacities are always 4.
+    virtual CalendarAvailability getAvailability(QDate day) = 0;
+    // One entry per day of day's month that holds an active appointment,
+    // ascending by date.
+    virtual std::vector<CalendarAvailability> listMonthAvailability(QDate day) = 0;
+    // The day's active appointments with their jobs: afternoon before morning,
+    // then by job number.
+    virtual std::vector<ScheduledJob> listScheduledJobs(QDate day) = 0;
+    // The job's newest active appointment.
+    virtual std::optional<Appointment> findActiveAppointment(const QString& jobId) = 0;
+
+    // Each change below is one transaction with the history event recording it,
+    // needs an acting user, and leaves nothing behind when it fails.
+    // Rescheduling, canceling and closing refuse an appointment that is no
+    // longer active, and creating or following up refuses a job that already
+    // has an active appointment: a StateError, nothing changed.
+
+    // The job bundle with its first appointment and a "Scheduled" event. The
+    // job keeps the status the caller set on it.
+    virtual void createScheduledJobBundle(const Appointment& appointment,
+                                          const JobBundle& bundle) = 0;
+    // Moves the job's active appointment to the replacement (same job, new day
+    // or period); the job's status stays.
+    virtual void rescheduleAppointment(const Appointment& current,
+                                       const Appointment& replacement) = 0;
+    // The job goes back to Deferred.
+    virtual void cancelAppointment(const Appointment& appointment) = 0;
+    // The visit happened; the job goes to In process.
+    virtual void closeAppointment(const Appointment& appointment) = 0;
+    // A new appointment for a job without an active one; the job goes to
+    // Scheduled.
+    virtual void scheduleFollowUp(const Appointment& appointment) = 0;
 
     // The customer and job with the history entry recording the status change;
     // needs an acting user.

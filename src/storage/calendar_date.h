@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/instant.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -15,5 +17,7 @@ QDate parseDateText(const QString& text);
 
 // The start of the date in the local time zone.
 QDateTime localMidnight(QDate date);
+// The same start of the day as an instant.
+Instant localMidnightInstant(QDate date);
 
 } // namespace tolvane

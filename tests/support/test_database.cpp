@@ -15,4 +15,21 @@ std::int64_t TestDatabase::count(std::string_view sql, const SqlParams& params) 
         .value();
 }
 
+QString TestDatabase::contents() {
+    SqliteConnection& connection = this->connection();
+    const auto tables =
+        connection.queryAll("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;",
+                            {}, [](const SqlRow& row) { return row.text("name").toStdString(); });
+    QString text;
+    for (const std::string& table : tables) {
+        text += QString::fromStdString(table) + u'\n';
+        // Table names come from sqlite_master, never from outside input.
+        connection.forEachRow("SELECT * FROM " + table + " ORDER BY rowid;", {},
+                              [&](const SqlRow& row) {
+                                  text += QString::fromStdString(row.toJson().dump()) + u'\n';
+                              });
+    }
+    return text;
+}
+
 } // namespace tolvane::test

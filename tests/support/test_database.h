@@ -24,6 +24,9 @@ public:
 
     // The single integer a counting query yields in its column "value".
     std::int64_t count(std::string_view sql, const SqlParams& params = {});
+    // Every row of every table, table by table: the whole stored state, for
+    // checking that a refused write left nothing behind.
+    QString contents();
 
 private:
     ScopedUserFolders m_folders;
