@@ -74,6 +74,9 @@ void CompositionRoot::buildServicesAndShowApplication() {
         .database = *m_database,
         .actingUserSeat = *m_customerJobRepository,
         .executor = m_executor,
+        .customerJobs = *m_customerJobRepository,
+        .scheduling = *m_customerJobRepository,
+        .clock = m_clock,
         .userAdministration =
             [repository = m_identityRepository.get()](const LocalIdentity& signedIn) {
                 return LocalUserAdministrationClient(*repository, LocalPasswordHasher(), signedIn);

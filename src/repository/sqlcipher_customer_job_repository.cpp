@@ -2,7 +2,7 @@
 
 namespace tolvane {
 
-SqlCipherCustomerJobRepository::SqlCipherCustomerJobRepository(LocalSqlCipherDatabase& database,
+SqlCipherCustomerJobRepository::SqlCipherCustomerJobRepository(ConnectionSource& database,
                                                                Clock& clock)
     : m_context(database, clock)
     , m_customers(m_context)

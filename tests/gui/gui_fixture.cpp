@@ -12,6 +12,8 @@
 
 namespace tolvane::test {
 
+using namespace Qt::StringLiterals;
+
 std::vector<QString> RecordingActingUserSeat::calls() const {
     const std::lock_guard lock(m_mutex);
     return m_calls;
@@ -28,16 +30,95 @@ SqliteConnection& SwitchableConnection::connection() {
     return m_database.connection();
 }
 
+std::vector<QString> ObservedCustomerJobs::searchedQueries() const {
+    const std::lock_guard lock(m_mutex);
+    return m_searchedQueries;
+}
+
+void ObservedCustomerJobs::forceNextJobNumber(const QString& number) {
+    const std::lock_guard lock(m_mutex);
+    m_forcedJobNumber = number;
+}
+
+std::vector<Customer> ObservedCustomerJobs::searchCustomers(const QString& query) {
+    return m_repository.searchCustomers(query);
+}
+
+std::vector<JobSearchResult> ObservedCustomerJobs::searchJobs(const QString& query,
+                                                              JobAddressSearchScope scope,
+                                                              std::optional<int> statusCode) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_searchedQueries.push_back(query);
+    }
+    if (m_holdSearches)
+        m_searchPermits.acquire();
+    return m_repository.searchJobs(query, scope, statusCode);
+}
+
+std::optional<Job> ObservedCustomerJobs::findJob(const QString& jobId) {
+    return m_repository.findJob(jobId);
+}
+
+std::optional<Address> ObservedCustomerJobs::findBillingAddress(const QString& customerId) {
+    return m_repository.findBillingAddress(customerId);
+}
+
+std::vector<CustomerServiceAddress>
+ObservedCustomerJobs::listServiceAddresses(const QString& customerId, bool activeOnly) {
+    return m_repository.listServiceAddresses(customerId, activeOnly);
+}
+
+QString ObservedCustomerJobs::nextJobNumber() {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_forcedJobNumber)
+            return *m_forcedJobNumber;
+    }
+    return m_repository.nextJobNumber();
+}
+
+void ObservedCustomerJobs::saveCustomer(const Customer& customer) {
+    m_repository.saveCustomer(customer);
+}
+
+void ObservedCustomerJobs::saveAddress(const Address& address) {
+    m_repository.saveAddress(address);
+}
+
+void ObservedCustomerJobs::linkServiceAddress(const CustomerServiceAddress& link) {
+    m_repository.linkServiceAddress(link);
+}
+
+void ObservedCustomerJobs::saveJob(const Job& job) {
+    m_repository.saveJob(job);
+}
+
+void ObservedCustomerJobs::createJobBundle(const JobBundle& bundle) {
+    m_repository.createJobBundle(bundle);
+}
+
 GuiFixture::GuiFixture()
     : connection(database.database())
     , repository(connection)
-    , signInService(repository, LocalPasswordHasher(1000), clock) {}
+    , signInService(repository, LocalPasswordHasher(1000), clock)
+    , jobs(connection, clock)
+    , customerJobs(jobs) {
+    jobs.setActingUser(u"user-ada"_s);
+}
 
 WorkspaceServices GuiFixture::services() {
-    return {
-        signInService, database.database(), seat, executor, [this](const LocalIdentity& signedIn) {
-            return LocalUserAdministrationClient(repository, LocalPasswordHasher(1000), signedIn);
-        }};
+    return {signInService,
+            database.database(),
+            seat,
+            executor,
+            customerJobs,
+            jobs,
+            clock,
+            [this](const LocalIdentity& signedIn) {
+                return LocalUserAdministrationClient(repository, LocalPasswordHasher(1000),
+                                                     signedIn);
+            }};
 }
 
 LocalIdentity GuiFixture::addAccount(const QString& loginName, const QString& displayName,

@@ -5,6 +5,7 @@
 #include "gui/widgets/outlined_text_field.h"
 #include "identity/local_sign_in_service.h"
 #include "identity/sqlcipher_local_identity_repository.h"
+#include "repository/sqlcipher_customer_job_repository.h"
 #include "storage/acting_user.h"
 #include "support/executor_hold.h"
 #include "support/fixed_clock.h"
@@ -48,8 +49,46 @@ private:
     std::atomic<bool> m_open = true;
 };
 
+// The business repository as the screens see it, with a look at job searches:
+// each query that reaches it is recorded, and while held each search waits
+// for a permit before it runs. Its next job number can be forced, as when
+// another save took the number first.
+class ObservedCustomerJobs final : public CustomerJobRepository {
+public:
+    explicit ObservedCustomerJobs(CustomerJobRepository& repository)
+        : m_repository(repository) {}
+
+    std::vector<QString> searchedQueries() const;
+    void holdSearches() { m_holdSearches = true; }
+    void permitSearch() { m_searchPermits.release(); }
+    void forceNextJobNumber(const QString& number);
+
+    std::vector<Customer> searchCustomers(const QString& query) override;
+    std::vector<JobSearchResult> searchJobs(const QString& query, JobAddressSearchScope scope,
+                                            std::optional<int> statusCode) override;
+    std::optional<Job> findJob(const QString& jobId) override;
+    std::optional<Address> findBillingAddress(const QString& customerId) override;
+    std::vector<CustomerServiceAddress> listServiceAddresses(const QString& customerId,
+                                                             bool activeOnly = true) override;
+    QString nextJobNumber() override;
+    void saveCustomer(const Customer& customer) override;
+    void saveAddress(const Address& address) override;
+    void linkServiceAddress(const CustomerServiceAddress& link) override;
+    void saveJob(const Job& job) override;
+    void createJobBundle(const JobBundle& bundle) override;
+
+private:
+    CustomerJobRepository& m_repository;
+    mutable std::mutex m_mutex;
+    std::vector<QString> m_searchedQueries;
+    std::optional<QString> m_forcedJobNumber;
+    std::atomic<bool> m_holdSearches = false;
+    QSemaphore m_searchPermits;
+};
+
 // A real encrypted database with the identity services and a cheap hasher,
-// the serial executor and a recording acting-user seat.
+// the business repository with an acting user, the serial executor and a
+// recording acting-user seat.
 struct GuiFixture {
     GuiFixture();
 
@@ -64,6 +103,8 @@ struct GuiFixture {
     SqlCipherLocalIdentityRepository repository;
     FixedClock clock;
     LocalSignInService signInService;
+    SqlCipherCustomerJobRepository jobs;
+    ObservedCustomerJobs customerJobs;
     RecordingActingUserSeat seat;
     // Last, so it has finished all work before anything it uses goes away.
     DatabaseExecutor executor;

@@ -1,11 +1,14 @@
 #include "gui/app/project_foundation_screen.h"
 
 #include "gui/app/home_page.h"
+#include "gui/app/page_stack.h"
 #include "gui/app/section_placeholder.h"
+#include "gui/app/visited_section.h"
 #include "gui/app/workspace_texts.h"
 #include "gui/database_executor.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/users/user_administration_screen.h"
+#include "gui/jobs/job_list_screen.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/navigation_rail.h"
 #include "gui/widgets/text_style.h"
@@ -118,7 +121,11 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     m_sections->setObjectName(u"sectionStack"_s);
     m_home = new HomePage(m_sections);
     m_sections->addWidget(m_home);
-    for (std::size_t index = jobs; index < users; ++index) {
+    m_pages = new PageStack(m_sections, this);
+    m_jobs = new VisitedSection(QString::fromUtf16(sections[jobs].pageObjectName),
+                                [this] { return new JobListScreen(m_services, *m_pages); });
+    m_sections->addWidget(m_jobs);
+    for (std::size_t index = calendar; index < users; ++index) {
         m_sections->addWidget(
             new SectionPlaceholder(QString::fromUtf16(sections[index].pageObjectName),
                                    QString::fromUtf16(sections[index].text), m_sections));
@@ -128,12 +135,15 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
         canManageUsers() ? new UserAdministrationScreen(m_services.userAdministration(m_identity),
                                                         m_services.executor, m_sections)
                          : new QWidget(m_sections));
+    // A page may be in the middle of a save: nothing may switch the section under it.
+    connect(m_pages, &PageStack::pagesChanged, this,
+            [this](bool hasPages) { m_rail->setDestinationsEnabled(!hasPages); });
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     body->addWidget(m_rail);
-    body->addWidget(m_sections, 1);
+    body->addWidget(m_pages, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -178,13 +188,14 @@ void ProjectFoundationScreen::buildDestinations() {
                                 section.outlinedGlyph});
     }
     m_rail->setDestinations(destinations);
+    m_rail->setDestinationsEnabled(!m_pages->hasPages());
     if (m_selected >= m_rail->count())
         m_selected = home;
     showSelectedSection();
 }
 
 void ProjectFoundationScreen::selectSection(int index) {
-    if (index < 0 || index >= m_rail->count())
+    if (index < 0 || index >= m_rail->count() || m_pages->hasPages())
         return;
     m_selected = index;
     showSelectedSection();
@@ -194,6 +205,7 @@ void ProjectFoundationScreen::showSelectedSection() {
     const int shown = m_selected == users && !canManageUsers() ? home : m_selected;
     m_rail->setSelectedIndex(shown);
     m_sections->setCurrentIndex(shown);
+    m_jobs->setShown(shown == jobs);
     m_titleBar->setTitle(QString::fromUtf16(workspaceTitlePrefix) +
                          QString::fromUtf16(sections[static_cast<std::size_t>(shown)].text));
 }
@@ -206,7 +218,7 @@ void ProjectFoundationScreen::popUpAccountMenu() {
 }
 
 void ProjectFoundationScreen::chooseAccountMenuEntry(const QString& value) {
-    if (value == passwordMenuValue) {
+    if (value == passwordMenuValue && !m_pages->hasPages()) {
         selectSection(home);
         showPasswordForm();
     } else if (value == signOutMenuValue) {

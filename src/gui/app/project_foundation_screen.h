@@ -18,8 +18,10 @@ namespace tolvane {
 
 class HomePage;
 class NavigationRail;
+class PageStack;
 class RailButton;
 class TitleBar;
+class VisitedSection;
 
 // The workspace after a sign-in: title bar with the account menu, the
 // navigation rail and the selected section. While it exists its identity is
@@ -36,7 +38,8 @@ public:
 
     const LocalIdentity& currentIdentity() const { return m_identity; }
     int selectedSection() const { return m_selected; }
-    // Ignored when the index is not one of the current destinations.
+    // Ignored when the index is not one of the current destinations, and while
+    // a page is open over the section.
     void selectSection(int index);
 
 signals:
@@ -76,7 +79,9 @@ private:
     NavigationRail* m_rail;
     RailButton* m_signOutButton;
     QStackedWidget* m_sections;
+    PageStack* m_pages;
     HomePage* m_home;
+    VisitedSection* m_jobs;
 };
 
 } // namespace tolvane

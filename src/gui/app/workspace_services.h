@@ -8,8 +8,11 @@ namespace tolvane {
 
 class ActingUserSeat;
 class ApplicationDatabase;
+class Clock;
+class CustomerJobRepository;
 class DatabaseExecutor;
 class LocalSignInService;
+class SchedulingRepository;
 
 // What the root application hands down to its screens. Every object lives for
 // the whole run; screens reach repositories and services only through the
@@ -19,6 +22,11 @@ struct WorkspaceServices {
     ApplicationDatabase& database;
     ActingUserSeat& actingUserSeat;
     DatabaseExecutor& executor;
+    // The business data; used only on the executor.
+    CustomerJobRepository& customerJobs;
+    SchedulingRepository& scheduling;
+    // "Now" for the records a screen builds.
+    const Clock& clock;
     // The user administration client acting for the signed-in account.
     std::function<LocalUserAdministrationClient(const LocalIdentity& signedIn)> userAdministration;
 };

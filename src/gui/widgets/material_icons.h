@@ -27,6 +27,11 @@ inline constexpr char32_t info = 0xE88E;
 inline constexpr char32_t accountCircle = 0xE853;
 inline constexpr char32_t personAdd = 0xE7FE;
 inline constexpr char32_t moreVertical = 0xE5D4;
+inline constexpr char32_t add = 0xE145;
+inline constexpr char32_t search = 0xE8B6;
+inline constexpr char32_t chevronRight = 0xE5CC;
+inline constexpr char32_t arrowBack = 0xE5C4;
+inline constexpr char32_t arrowDropDown = 0xE5C5;
 } // namespace glyph
 
 inline constexpr auto materialIconFontFileName = u"MaterialIcons-Regular.ttf";

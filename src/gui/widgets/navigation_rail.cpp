@@ -138,6 +138,11 @@ RailButton* NavigationRail::destination(int index) const {
     return static_cast<RailButton*>(m_group->button(index));
 }
 
+void NavigationRail::setDestinationsEnabled(bool enabled) {
+    for (QAbstractButton* button : m_group->buttons())
+        button->setEnabled(enabled);
+}
+
 void NavigationRail::addBottomButton(RailButton* button) {
     button->setParent(this);
     m_bottom->addWidget(button);

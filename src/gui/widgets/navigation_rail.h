@@ -51,6 +51,8 @@ public:
     int selectedIndex() const;
     void setSelectedIndex(int index);
     RailButton* destination(int index) const;
+    // Destinations only; the bottom buttons stay as they are.
+    void setDestinationsEnabled(bool enabled);
     void addBottomButton(RailButton* button);
 
 signals:

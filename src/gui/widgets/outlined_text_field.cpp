@@ -1,21 +1,17 @@
 #include "gui/widgets/outlined_text_field.h"
 
-#include "gui/widgets/theme_colors.h"
+#include "gui/widgets/outlined_frame.h"
 
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace tolvane {
 namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int horizontalPadding = 12;
 constexpr int inputHeight = 36;
-constexpr qreal cornerRadius = 4.0;
 
 } // namespace
 
@@ -38,8 +34,8 @@ OutlinedTextField::OutlinedTextField(const QString& objectName, const QString& l
     m_input->installEventFilter(this);
     connect(m_input, &QLineEdit::returnPressed, this, &OutlinedTextField::submitted);
 
-    const int top = static_cast<int>(notchHeight());
-    m_row->setContentsMargins(horizontalPadding, top, 4, 2);
+    const int top = static_cast<int>(outlined_frame::notchHeight(this));
+    m_row->setContentsMargins(outlined_frame::horizontalPadding, top, 4, 2);
     m_row->setSpacing(0);
     m_row->addWidget(m_input, 1);
 }
@@ -49,58 +45,16 @@ void OutlinedTextField::addTrailingWidget(QWidget* widget) {
 }
 
 QSize OutlinedTextField::sizeHint() const {
-    return {280, static_cast<int>(notchHeight()) + inputHeight + 4};
+    return {280, static_cast<int>(outlined_frame::notchHeight(this)) + inputHeight + 4};
 }
 
 QSize OutlinedTextField::minimumSizeHint() const {
-    const QFontMetricsF metrics(labelFont());
-    return {static_cast<int>(metrics.horizontalAdvance(m_label)) + 4 * horizontalPadding,
-            sizeHint().height()};
-}
-
-QFont OutlinedTextField::labelFont() const {
-    QFont font = this->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    return font;
-}
-
-qreal OutlinedTextField::notchHeight() const {
-    return QFontMetricsF(labelFont()).height();
+    return {outlined_frame::minimumWidthFor(this, m_label), sizeHint().height()};
 }
 
 void OutlinedTextField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    const bool focused = m_input->hasFocus();
-    const qreal penWidth = focused ? 2.0 : 1.0;
-    const qreal lineY = notchHeight() / 2.0;
-    const QRectF box = QRectF(rect()).adjusted(penWidth / 2, lineY, -penWidth / 2, -penWidth / 2);
-
-    QPainterPath outline;
-    outline.addRoundedRect(box, cornerRadius, cornerRadius);
-    painter.fillPath(outline, theme::surface());
-
-    // The label sits in a gap of the top edge, like a floated label.
-    const QFont font = labelFont();
-    const QFontMetricsF metrics(font);
-    const QRectF labelBox(horizontalPadding - 4, 0, metrics.horizontalAdvance(m_label) + 8,
-                          notchHeight());
-    QPainterPath visibleOutline;
-    visibleOutline.addRect(QRectF(rect()));
-    QPainterPath notch;
-    notch.addRect(labelBox.adjusted(0, 0, 0, -lineY + penWidth));
-    painter.save();
-    painter.setClipPath(visibleOutline.subtracted(notch));
-    const QColor outlineColor = !isEnabled() ? theme::disabled(theme::fieldOutline())
-                                : focused    ? theme::primary()
-                                             : theme::fieldOutline();
-    painter.strokePath(outline, QPen(outlineColor, penWidth));
-    painter.restore();
-
-    painter.setFont(font);
-    painter.setPen(isEnabled() ? theme::fieldLabel() : theme::disabled(theme::fieldLabel()));
-    painter.drawText(labelBox, Qt::AlignCenter, m_label);
+    outlined_frame::paint(painter, this, m_label, m_input->hasFocus());
 }
 
 bool OutlinedTextField::eventFilter(QObject* watched, QEvent* event) {

@@ -39,9 +39,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QFont labelFont() const;
-    qreal notchHeight() const;
-
     QString m_label;
     QLineEdit* m_input;
     QHBoxLayout* m_row;

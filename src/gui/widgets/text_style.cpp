@@ -29,6 +29,13 @@ void applyTextStyle(QLabel* label, TextStyle style) {
         font.setWeight(QFont::Medium);
         color = theme::onSurfaceVariant();
         break;
+    case TextStyle::sectionHeading:
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        font.setWeight(QFont::DemiBold);
+        font.setCapitalization(QFont::AllUppercase);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        color = theme::primary();
+        break;
     case TextStyle::error:
         color = theme::error();
         break;

@@ -8,7 +8,8 @@ class QWidget;
 namespace tolvane {
 
 // The few text roles of the screens; sizes are relative to the application font.
-enum class TextStyle { headline, title, body, secondary, caption, error };
+// sectionHeading shows its text in capitals without changing the text itself.
+enum class TextStyle { headline, title, body, secondary, caption, sectionHeading, error };
 
 // Sets the label's font and colour for the role.
 void applyTextStyle(QLabel* label, TextStyle style);

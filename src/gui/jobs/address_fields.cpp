@@ -1,0 +1,46 @@
+#include "gui/jobs/address_fields.h"
+
+#include "gui/jobs/job_screen_texts.h"
+#include "gui/widgets/outlined_text_field.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+using namespace Qt::StringLiterals;
+
+AddressFields::AddressFields(const QString& namePrefix, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(namePrefix + u"AddressFields"_s);
+    const auto field = [&](const char16_t* name, const char16_t* label) {
+        return new OutlinedTextField(namePrefix + QString::fromUtf16(name),
+                                     QString::fromUtf16(label), this);
+    };
+    m_line1 = field(u"Line1Field", addressLine1Label);
+    m_line2 = field(u"Line2Field", addressLine2Label);
+    m_city = field(u"CityField", cityLabel);
+    m_state = field(u"StateField", stateLabel);
+    m_zip = field(u"ZipField", zipLabel);
+    for (OutlinedTextField* small : {m_state, m_zip})
+        small->setMinimumWidth(90);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(m_city, 2);
+    row->addWidget(m_state, 1);
+    row->addWidget(m_zip, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(m_line1);
+    layout->addWidget(m_line2);
+    layout->addLayout(row);
+    setFocusProxy(m_line1);
+}
+
+AddressInput AddressFields::input() const {
+    return {m_line1->text(), m_line2->text(), m_city->text(), m_state->text(), m_zip->text()};
+}
+
+} // namespace tolvane

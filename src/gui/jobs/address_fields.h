@@ -1,0 +1,31 @@
+#pragma once
+
+#include "gui/jobs/job_entry_draft.h"
+
+#include <QWidget>
+
+namespace tolvane {
+
+class OutlinedTextField;
+
+// One set of address inputs: "Address line 1 *", "Address line 2", then
+// "City *" (twice as wide), "State *" and "ZIP *" in one row. Field names
+// start with the given prefix: <prefix>Line1Field, …Line2Field, …CityField,
+// …StateField, …ZipField.
+class AddressFields : public QWidget {
+    Q_OBJECT
+
+public:
+    AddressFields(const QString& namePrefix, QWidget* parent = nullptr);
+
+    AddressInput input() const;
+
+private:
+    OutlinedTextField* m_line1;
+    OutlinedTextField* m_line2;
+    OutlinedTextField* m_city;
+    OutlinedTextField* m_state;
+    OutlinedTextField* m_zip;
+};
+
+} // namespace tolvane

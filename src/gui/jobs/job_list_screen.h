@@ -1,0 +1,64 @@
+#pragma once
+
+#include "gui/app/workspace_services.h"
+#include "jobs/job.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class QButtonGroup;
+class QLabel;
+class QStackedWidget;
+
+namespace tolvane {
+
+class ActivatingListView;
+class JobListModel;
+class OutlinedDropDown;
+class OutlinedTextField;
+class PageStack;
+
+// The Jobs section: jobs newest first, filtered by free text, status and
+// address scope; leads to creating a job. Only the newest search's outcome is
+// shown, and a search overtaken before it starts never reaches the database.
+class JobListScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    JobListScreen(WorkspaceServices services, PageStack& pages, QWidget* parent = nullptr);
+
+signals:
+    // A row was clicked or Enter was pressed on it.
+    void jobActivated(const JobSearchResult& result);
+
+private:
+    void startSearch();
+    void resetFilters();
+    void chooseScope(JobAddressSearchScope scope);
+    void openJobEntry();
+    void showResultsArea();
+    bool filtersNarrow() const;
+
+    WorkspaceServices m_services;
+    PageStack& m_pages;
+    std::optional<int> m_statusFilter;
+    JobAddressSearchScope m_scope = JobAddressSearchScope::service;
+    bool m_loading = true;
+    bool m_failed = false;
+    int m_requestCounter = 0;
+    // The newest search's number, read by queued searches on the executor.
+    std::shared_ptr<std::atomic<int>> m_newestRequest = std::make_shared<std::atomic<int>>(0);
+
+    OutlinedTextField* m_filter;
+    OutlinedDropDown* m_status;
+    QButtonGroup* m_scopes;
+    QStackedWidget* m_results;
+    QLabel* m_resultsMessage;
+    ActivatingListView* m_list;
+    JobListModel* m_model;
+};
+
+} // namespace tolvane

@@ -1,0 +1,94 @@
+#include "gui/widgets/list_row_delegate.h"
+
+#include "gui/widgets/material_icons.h"
+#include "gui/widgets/theme_colors.h"
+
+#include <QPainter>
+
+namespace tolvane {
+namespace {
+
+constexpr int horizontalPadding = 16;
+constexpr int verticalPadding = 10;
+constexpr int iconSize = 24;
+constexpr int iconGap = 16;
+constexpr int titleGap = 2;
+
+QFont titleFont(const QFont& base) {
+    QFont font = base;
+    font.setWeight(QFont::Medium);
+    font.setPointSizeF(base.pointSizeF() * 1.05);
+    return font;
+}
+
+} // namespace
+
+ListRowDelegate::ListRowDelegate(char32_t leadingGlyph, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_leading(leadingGlyph ? materialIcon(leadingGlyph, theme::onSurfaceVariant()) : QIcon())
+    , m_chevron(materialIcon(glyph::chevronRight, theme::onSurfaceVariant())) {}
+
+int ListRowDelegate::textLeft() const {
+    return m_leading.isNull() ? horizontalPadding : horizontalPadding + iconSize + iconGap;
+}
+
+QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    const int lines = index.data(list_row::subtitleLineCount).toInt();
+    const int height = 2 * verticalPadding + QFontMetrics(titleFont(option.font)).height() +
+                       titleGap + lines * option.fontMetrics.lineSpacing();
+    return {textLeft() + 2 * horizontalPadding + iconSize, height};
+}
+
+void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    painter->save();
+    const QRect row = option.rect;
+    painter->fillRect(row, theme::surface());
+    if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
+        QColor tint = theme::primary();
+        tint.setAlphaF(option.state & QStyle::State_Selected ? 0.10f : 0.05f);
+        painter->fillRect(row, tint);
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(theme::primary(), 2));
+        painter->drawRect(row.adjusted(1, 1, -1, -1));
+    }
+
+    const int middle = row.top() + row.height() / 2;
+    if (!m_leading.isNull()) {
+        m_leading.paint(painter, QRect(row.left() + horizontalPadding, middle - iconSize / 2,
+                                       iconSize, iconSize));
+    }
+    m_chevron.paint(painter, QRect(row.right() - horizontalPadding - iconSize + 1,
+                                   middle - iconSize / 2, iconSize, iconSize));
+
+    // Stored text is painted as it is: never interpreted as markup.
+    const int left = row.left() + textLeft();
+    const int width = row.right() - horizontalPadding - iconSize - horizontalPadding - left;
+    const QFont title = titleFont(option.font);
+    const QFontMetrics titleMetrics(title);
+    int y = row.top() + verticalPadding;
+    painter->setFont(title);
+    painter->setPen(theme::onSurface());
+    painter->drawText(
+        QRect(left, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    y += titleMetrics.height() + titleGap;
+
+    painter->setFont(option.font);
+    painter->setPen(theme::onSurfaceVariant());
+    const QFontMetrics lineMetrics = option.fontMetrics;
+    for (const QString& line : index.data(list_row::subtitleLines).toStringList()) {
+        painter->drawText(QRect(left, y, width, lineMetrics.lineSpacing()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          lineMetrics.elidedText(line, Qt::ElideRight, width));
+        y += lineMetrics.lineSpacing();
+    }
+
+    if (index.row() + 1 < index.model()->rowCount(index.parent()))
+        painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), theme::outlineVariant());
+    painter->restore();
+}
+
+} // namespace tolvane

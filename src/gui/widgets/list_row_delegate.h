@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace tolvane {
+
+// What a model gives a list row beside its title (Qt::DisplayRole).
+namespace list_row {
+enum Role {
+    // The lines under the title, as a QStringList.
+    subtitleLines = Qt::UserRole + 1,
+    // Their number, cheap to give for every row: the view sizes rows by it.
+    subtitleLineCount,
+};
+} // namespace list_row
+
+// Paints a list row as plain text, without a widget per row: an optional
+// leading icon, the title, the subtitle lines, a trailing chevron and a thin
+// divider under every row but the last.
+class ListRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    // No leading icon when leadingGlyph is 0.
+    explicit ListRowDelegate(char32_t leadingGlyph, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int textLeft() const;
+
+    QIcon m_leading;
+    QIcon m_chevron;
+};
+
+} // namespace tolvane

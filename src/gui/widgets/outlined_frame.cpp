@@ -1,0 +1,64 @@
+#include "gui/widgets/outlined_frame.h"
+
+#include "gui/widgets/theme_colors.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+namespace tolvane::outlined_frame {
+namespace {
+constexpr qreal cornerRadius = 4.0;
+} // namespace
+
+QFont labelFont(const QWidget* field) {
+    QFont font = field->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
+}
+
+qreal notchHeight(const QWidget* field) {
+    return QFontMetricsF(labelFont(field)).height();
+}
+
+int minimumWidthFor(const QWidget* field, const QString& label) {
+    const QFontMetricsF metrics(labelFont(field));
+    return static_cast<int>(metrics.horizontalAdvance(label)) + 4 * horizontalPadding;
+}
+
+void paint(QPainter& painter, const QWidget* field, const QString& label, bool focused) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect bounds = field->rect();
+    const qreal penWidth = focused ? 2.0 : 1.0;
+    const qreal notch = notchHeight(field);
+    const qreal lineY = notch / 2.0;
+    const QRectF box = QRectF(bounds).adjusted(penWidth / 2, lineY, -penWidth / 2, -penWidth / 2);
+
+    QPainterPath outline;
+    outline.addRoundedRect(box, cornerRadius, cornerRadius);
+    painter.fillPath(outline, theme::surface());
+
+    // The label sits in a gap of the top edge, like a floated label.
+    const QFont font = labelFont(field);
+    const QFontMetricsF metrics(font);
+    const QRectF labelBox(horizontalPadding - 4, 0, metrics.horizontalAdvance(label) + 8, notch);
+    QPainterPath visibleOutline;
+    visibleOutline.addRect(QRectF(bounds));
+    QPainterPath gap;
+    gap.addRect(labelBox.adjusted(0, 0, 0, -lineY + penWidth));
+    painter.save();
+    painter.setClipPath(visibleOutline.subtracted(gap));
+    const bool enabled = field->isEnabled();
+    const QColor outlineColor = !enabled  ? theme::disabled(theme::fieldOutline())
+                                : focused ? theme::primary()
+                                          : theme::fieldOutline();
+    painter.strokePath(outline, QPen(outlineColor, penWidth));
+    painter.restore();
+
+    painter.setFont(font);
+    painter.setPen(enabled ? theme::fieldLabel() : theme::disabled(theme::fieldLabel()));
+    painter.drawText(labelBox, Qt::AlignCenter, label);
+}
+
+} // namespace tolvane::outlined_frame

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+namespace tolvane {
+
+// The look shared by every outlined input: a white rounded box with a thin
+// outline and its label floated into a notch of the top edge.
+namespace outlined_frame {
+
+inline constexpr int horizontalPadding = 12;
+
+// The label's font, a little smaller than the field's.
+QFont labelFont(const QWidget* field);
+// Height of the strip above the box that holds the label.
+qreal notchHeight(const QWidget* field);
+// The minimum width that keeps the whole label visible.
+int minimumWidthFor(const QWidget* field, const QString& label);
+// Paints the box over the whole field, outlined in the primary colour while
+// focused and faded while disabled.
+void paint(QPainter& painter, const QWidget* field, const QString& label, bool focused);
+
+} // namespace outlined_frame
+} // namespace tolvane
