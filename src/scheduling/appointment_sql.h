@@ -17,7 +17,8 @@ inline constexpr std::string_view monthAvailability =
     " scheduled_date, period;";
 
 // The job and the customer share column names; the customer's columns come
-// under the "c_" prefix so the job keeps its own values.
+// under the "c_" prefix so the job keeps its own values. Columns are in the
+// order the row readers take them.
 inline constexpr std::string_view scheduledJobs =
     "SELECT ap.appointment_id AS ap_id, ap.job_id AS ap_job_id, ap.scheduled_date AS ap_date,"
     " ap.period AS ap_period, ap.capacity_override AS ap_override, ap.active AS ap_active,"
@@ -25,8 +26,9 @@ inline constexpr std::string_view scheduledJobs =
     " c.customer_id AS c_customer_id, c.first_name AS c_first_name,"
     " c.last_name AS c_last_name, c.primary_phone AS c_primary_phone,"
     " c.secondary_phone AS c_secondary_phone, c.email AS c_email,"
-    " c.billing_address_id AS c_billing_address_id, c.created_at AS c_created_at,"
-    " c.updated_at AS c_updated_at FROM appointment ap JOIN job j ON j.job_id = ap.job_id"
+    " c.created_at AS c_created_at, c.updated_at AS c_updated_at,"
+    " c.billing_address_id AS c_billing_address_id FROM appointment ap JOIN job j ON"
+    " j.job_id = ap.job_id"
     " JOIN customer c ON c.customer_id = j.customer_id WHERE ap.scheduled_date = ? AND"
     " ap.active = 1 ORDER BY ap.period, j.job_number;";
 

@@ -12,14 +12,6 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 namespace {
 
-// Stored days are date text; a timestamp is taken as the local day it falls on.
-QDate scheduledDay(const QString& text) {
-    if (text.size() == 10)
-        return parseDateText(text);
-    return QDateTime::fromMSecsSinceEpoch(millisecondTime(parseInstant(text)), Qt::LocalTime)
-        .date();
-}
-
 struct AppointmentColumns {
     std::string_view appointment_id, job_id, scheduled_date, period, capacity_override, active,
         created_at, updated_at;
@@ -38,7 +30,7 @@ Appointment appointmentFromRow(const SqlRow& row, const AppointmentColumns& colu
     return Appointment{
         .appointmentId = row.text(columns.appointment_id),
         .jobId = row.text(columns.job_id),
-        .scheduledDate = scheduledDay(row.text(columns.scheduled_date)),
+        .scheduledDate = parseDateText(row.text(columns.scheduled_date)),
         .period = appointmentPeriodFromName(row.text(columns.period)),
         .capacityOverride = row.integer(columns.capacity_override) == 1,
         .active = row.integer(columns.active) == 1,
@@ -98,7 +90,7 @@ std::vector<CalendarAvailability> AppointmentStore::listMonthAvailability(QDate 
             // Rows come ordered by day, so a day's periods arrive together.
             const QString text = row.text("scheduled_date");
             if (days.empty() || text != lastDateText) {
-                days.push_back(CalendarAvailability{.date = scheduledDay(text)});
+                days.push_back(CalendarAvailability{.date = parseDateText(text)});
                 lastDateText = text;
             }
             addPeriodCount(days.back(), row);

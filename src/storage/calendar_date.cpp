@@ -1,8 +1,6 @@
 #include "storage/calendar_date.h"
 #include "platform/errors.h"
 
-#include <QRegularExpression>
-
 using namespace Qt::StringLiterals;
 
 namespace tolvane {
@@ -14,12 +12,26 @@ QString dateText(QDate date) {
 }
 
 QDate parseDateText(const QString& text) {
-    static const QRegularExpression pattern(uR"(^(\d{4})-(\d{2})-(\d{2})$)"_s);
-    const auto match = pattern.match(text);
-    const QDate date =
-        match.hasMatch()
-            ? QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt())
-            : QDate();
+    // The one written form, read directly: calendars and day lists parse a
+    // date per row.
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype index = from; index < from + count; ++index) {
+            const char16_t digit = text[index].unicode();
+            if (digit < u'0' || digit > u'9')
+                return -1;
+            value = value * 10 + (digit - u'0');
+        }
+        return value;
+    };
+    QDate date;
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        const int year = digits(0, 4);
+        const int month = digits(5, 2);
+        const int day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            date = QDate(year, month, day);
+    }
     if (!date.isValid())
         throw FormatError(u"Invalid date format: "_s + text);
     return date;

@@ -46,7 +46,10 @@ QString SqlRow::text(std::string_view column) const {
 }
 
 std::optional<QString> SqlRow::optionalText(std::string_view column) const {
-    if (isNull(column)) return std::nullopt;
+    const int index = indexOf(column);
+    if (sqlite3_column_type(m_statement, index) == SQLITE_NULL) return std::nullopt;
+    // The read below finds the same column first instead of going round the row.
+    m_nextGuess = static_cast<std::size_t>(index);
     return text(column);
 }
 
@@ -59,7 +62,10 @@ std::int64_t SqlRow::integer(std::string_view column) const {
 }
 
 std::optional<std::int64_t> SqlRow::optionalInteger(std::string_view column) const {
-    if (isNull(column)) return std::nullopt;
+    const int index = indexOf(column);
+    if (sqlite3_column_type(m_statement, index) == SQLITE_NULL) return std::nullopt;
+    // The read below finds the same column first instead of going round the row.
+    m_nextGuess = static_cast<std::size_t>(index);
     return integer(column);
 }
 

@@ -71,7 +71,9 @@ private slots:
                                    u"2025-03-05T24:00:00Z"_s, u"2025-02-29T10:00:00.000Z"_s,
                                    u"2025-03-05T14:07:60.000Z"_s, u"2025-03-05T14:07:09.1a0Z"_s})
             QVERIFY_THROWS_EXCEPTION(FormatError, parseInstant(bad));
-        for (const QString& bad : {u"2025-3-5"_s, u"2025-02-30"_s, u""_s})
+        for (const QString& bad :
+             {u"2025-3-5"_s, u"2025-02-30"_s, u""_s, u"2025/03/05"_s, u"2025-03-0a"_s,
+              u"+025-03-05"_s, u"2025-03-05T00:00"_s, u"0000-01-01"_s, u"2025-13-01"_s})
             QVERIFY_THROWS_EXCEPTION(FormatError, parseDateText(bad));
     }
 
