@@ -2,8 +2,11 @@
 #include "jobs/customer_job_sql.h"
 #include "jobs/customer_search_query.h"
 #include "jobs/job_record_rows.h"
+#include "platform/errors.h"
 
 namespace tolvane {
+
+using namespace Qt::StringLiterals;
 
 std::vector<Customer> CustomerAddressStore::searchCustomers(const QString& query) {
     const SearchStatement search = customerSearchQuery(query);
@@ -52,11 +55,36 @@ void CustomerAddressStore::clearDefaultServiceAddress(const QString& customerId)
     m_context.connection().execute(customer_job_sql::clearDefaultServiceAddress, {customerId});
 }
 
+void CustomerAddressStore::writeServiceAddressLink(const CustomerServiceAddress& link) {
+    if (link.is_default)
+        clearDefaultServiceAddress(link.customer_id);
+    saveServiceAddressLink(link);
+}
+
 void CustomerAddressStore::linkServiceAddress(const CustomerServiceAddress& link) {
+    m_context.inTransaction([&](SqliteConnection&) { writeServiceAddressLink(link); });
+}
+
+void CustomerAddressStore::saveServiceAddress(const CustomerServiceAddress& saved) {
     m_context.inTransaction([&](SqliteConnection&) {
-        if (link.is_default)
-            clearDefaultServiceAddress(link.customer_id);
-        saveServiceAddressLink(link);
+        saveAddress(saved.address);
+        writeServiceAddressLink(saved);
+    });
+}
+
+void CustomerAddressStore::setDefaultBillingAddress(const CustomerServiceAddress& saved,
+                                                    Instant updatedAt) {
+    m_context.inTransaction([&](SqliteConnection& connection) {
+        if (!saved.active) {
+            CustomerServiceAddress reactivated = saved;
+            reactivated.active = true;
+            writeServiceAddressLink(reactivated);
+        }
+        connection.execute(customer_job_sql::setCustomerBillingAddress,
+                           {saved.address.address_id, instantText(updatedAt), saved.customer_id});
+        // An update of no row would report a change that never happened.
+        if (connection.changes() == 0)
+            throw InvalidArgument(u"customerId"_s, saved.customer_id);
     });
 }
 

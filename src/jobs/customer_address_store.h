@@ -34,8 +34,20 @@ public:
     void clearDefaultServiceAddress(const QString& customerId);
     // In its own transaction: makes a default link the only default.
     void linkServiceAddress(const CustomerServiceAddress& link);
+    // In one transaction: the saved address's row, then its link, so an
+    // address is never left without the link it was saved for.
+    void saveServiceAddress(const CustomerServiceAddress& saved);
+    // In one transaction: links the saved address again as active when it is
+    // not, then makes it the customer's billing address. Of the customer row
+    // only billing_address_id and updated_at change, so a held customer record
+    // that is stale or carries unsaved inputs never reaches the row.
+    void setDefaultBillingAddress(const CustomerServiceAddress& saved, Instant updatedAt);
 
 private:
+    // Clears the customer's other default first when the link is a default;
+    // inside the caller's transaction.
+    void writeServiceAddressLink(const CustomerServiceAddress& link);
+
     RepositoryContext& m_context;
 };
 

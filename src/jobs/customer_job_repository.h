@@ -35,6 +35,13 @@ public:
     virtual void saveAddress(const Address& address) = 0;
     // A default link becomes the customer's only default.
     virtual void linkServiceAddress(const CustomerServiceAddress& link) = 0;
+    // The address row and its link together, as linkServiceAddress links.
+    virtual void saveServiceAddress(const CustomerServiceAddress& saved) = 0;
+    // Makes the saved address the customer's billing address, linking it as
+    // active again when it is not; of the customer only billing_address_id and
+    // updated_at are written.
+    virtual void setDefaultBillingAddress(const CustomerServiceAddress& saved,
+                                          Instant updatedAt) = 0;
     virtual void saveJob(const Job& job) = 0;
     // The bundle's addresses, customer, links and job; no history.
     virtual void createJobBundle(const JobBundle& bundle) = 0;

@@ -31,6 +31,10 @@ inline constexpr std::string_view saveCustomer =
     " excluded.email, billing_address_id = excluded.billing_address_id, updated_at ="
     " excluded.updated_at;";
 
+// Only the billing choice and the save instant: the rest of the row stays as stored.
+inline constexpr std::string_view setCustomerBillingAddress =
+    "UPDATE customer SET billing_address_id = ?, updated_at = ? WHERE customer_id = ?;";
+
 inline constexpr std::string_view saveAddress =
     "INSERT INTO address (address_id, address_line_1, address_line_2, address_line_3, city,"
     " state, postal_code, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON"

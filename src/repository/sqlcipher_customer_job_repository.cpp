@@ -55,6 +55,15 @@ void SqlCipherCustomerJobRepository::linkServiceAddress(const CustomerServiceAdd
     m_customers.linkServiceAddress(link);
 }
 
+void SqlCipherCustomerJobRepository::saveServiceAddress(const CustomerServiceAddress& saved) {
+    m_customers.saveServiceAddress(saved);
+}
+
+void SqlCipherCustomerJobRepository::setDefaultBillingAddress(const CustomerServiceAddress& saved,
+                                                              Instant updatedAt) {
+    m_customers.setDefaultBillingAddress(saved, updatedAt);
+}
+
 void SqlCipherCustomerJobRepository::saveJob(const Job& job) {
     m_jobs.saveJob(job);
 }

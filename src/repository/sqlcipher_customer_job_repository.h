@@ -45,6 +45,8 @@ public:
     void saveCustomer(const Customer& customer) override;
     void saveAddress(const Address& address) override;
     void linkServiceAddress(const CustomerServiceAddress& link) override;
+    void saveServiceAddress(const CustomerServiceAddress& saved) override;
+    void setDefaultBillingAddress(const CustomerServiceAddress& saved, Instant updatedAt) override;
     void saveJob(const Job& job) override;
     void createJobBundle(const JobBundle& bundle) override;
 

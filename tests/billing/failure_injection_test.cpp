@@ -2,6 +2,7 @@
 #include "billing_fixture.h"
 #include "platform/errors.h"
 #include "support/test_registry.h"
+#include "support/write_countdown.h"
 
 #include <QTest>
 
@@ -15,32 +16,6 @@ using namespace tolvane::test;
 namespace {
 
 const QString adaJob = QString::fromUtf16(adaJobId);
-
-// Every table a billing operation writes; a failure can strike any write.
-constexpr const char* writtenTables[] = {
-    "billing_entry",      "invoice",          "invoice_line",        "account_payment",
-    "payment_allocation", "accounting_audit", "application_metadata"};
-
-// Temporary triggers (they live on this connection only and are no part of
-// the file) that fail the write that brings a countdown to 0.
-void installWriteCountdown(SqliteConnection& connection) {
-    connection.executeOnce("CREATE TEMP TABLE write_countdown (remaining INTEGER NOT NULL);");
-    connection.executeOnce("INSERT INTO write_countdown VALUES (-1);");
-    for (const char* table : writtenTables) {
-        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
-            connection.executeOnce(
-                std::string("CREATE TEMP TRIGGER fail_") + table + "_" + event + " BEFORE " +
-                event + " ON main." + table +
-                " BEGIN UPDATE write_countdown SET remaining = remaining - 1;"
-                " SELECT RAISE(ABORT, 'injected failure') FROM write_countdown WHERE remaining ="
-                " 0; END;");
-        }
-    }
-}
-
-void failAtWrite(SqliteConnection& connection, std::int64_t write) {
-    connection.execute("UPDATE write_countdown SET remaining = ?;", {write});
-}
 
 struct Scenario {
     std::function<void(BillingFixture&)> prepare;
@@ -143,7 +118,10 @@ private slots:
         BillingFixture fixture;
         scenario.prepare(fixture);
         SqliteConnection& connection = fixture.database.connection();
-        installWriteCountdown(connection);
+        // Every table a billing operation writes; a failure can strike any write.
+        installWriteCountdown(connection,
+                              {"billing_entry", "invoice", "invoice_line", "account_payment",
+                               "payment_allocation", "accounting_audit", "application_metadata"});
         const QStringList before = fixture.dump();
 
         // Fail the first write, then the second, and so on, until the

@@ -90,6 +90,15 @@ void ObservedCustomerJobs::linkServiceAddress(const CustomerServiceAddress& link
     m_repository.linkServiceAddress(link);
 }
 
+void ObservedCustomerJobs::saveServiceAddress(const CustomerServiceAddress& saved) {
+    m_repository.saveServiceAddress(saved);
+}
+
+void ObservedCustomerJobs::setDefaultBillingAddress(const CustomerServiceAddress& saved,
+                                                    Instant updatedAt) {
+    m_repository.setDefaultBillingAddress(saved, updatedAt);
+}
+
 void ObservedCustomerJobs::saveJob(const Job& job) {
     m_repository.saveJob(job);
 }

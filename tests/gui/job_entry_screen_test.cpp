@@ -25,7 +25,7 @@ using Json = nlohmann::ordered_json;
 // Job entry opened from a section, with what it reports when it leaves.
 struct JobEntryHarness : SectionWithPages {
     explicit JobEntryHarness(GuiFixture& fixture)
-        : entry(new JobEntryScreen(fixture.services())) {
+        : entry(new JobEntryScreen(fixture.services(), stack)) {
         QObject::connect(entry, &JobEntryScreen::finished,
                          [this](bool jobCreated) { reported.push_back(jobCreated); });
         stack.push(entry);

@@ -43,4 +43,12 @@ AddressInput AddressFields::input() const {
     return {m_line1->text(), m_line2->text(), m_city->text(), m_state->text(), m_zip->text()};
 }
 
+void AddressFields::setInput(const AddressInput& input) {
+    m_line1->setText(input.line1);
+    m_line2->setText(input.line2);
+    m_city->setText(input.city);
+    m_state->setText(input.state);
+    m_zip->setText(input.zip);
+}
+
 } // namespace tolvane

@@ -19,6 +19,7 @@ public:
     AddressFields(const QString& namePrefix, QWidget* parent = nullptr);
 
     AddressInput input() const;
+    void setInput(const AddressInput& input);
 
 private:
     OutlinedTextField* m_line1;

@@ -3,6 +3,7 @@
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
 #include "gui/jobs/address_fields.h"
+#include "gui/jobs/customer_address_screen.h"
 #include "gui/jobs/customer_match_model.h"
 #include "gui/jobs/job_screen_texts.h"
 #include "gui/widgets/activating_list_view.h"
@@ -70,12 +71,15 @@ std::optional<QString> chosenAddressId(const OutlinedDropDown* dropDown) {
 
 } // namespace
 
-JobEntryScreen::JobEntryScreen(WorkspaceServices services, QWidget* parent)
+JobEntryScreen::JobEntryScreen(WorkspaceServices services, PageStack& pages, QWidget* parent)
     : StackedPage(u"jobEntryScreen"_s, QString::fromUtf16(createDeferredJobText), parent)
-    , m_services(services) {
+    , m_services(services)
+    , m_pages(pages) {
     m_form = new QWidget;
     m_form->setObjectName(u"jobEntryForm"_s);
     auto* form = column(m_form, 12);
+    m_manageAddresses = makeButton(QString::fromUtf16(manageSavedAddressesText),
+                                   u"manageAddressesButton"_s, ButtonKind::outlined, m_form);
 
     // Finding an existing customer.
     m_finding = new QWidget(m_form);
@@ -207,6 +211,7 @@ JobEntryScreen::JobEntryScreen(WorkspaceServices services, QWidget* parent)
     m_message->setWordWrap(true);
     m_message->hide();
 
+    form->addWidget(m_manageAddresses, 0, Qt::AlignLeft);
     form->addWidget(heading(customerHeading, u"customerHeading"_s, m_form));
     form->addWidget(m_finding);
     form->addWidget(m_newCustomer);
@@ -224,6 +229,7 @@ JobEntryScreen::JobEntryScreen(WorkspaceServices services, QWidget* parent)
     connect(m_matchList, &ActivatingListView::rowActivated, this,
             [this](const QModelIndex& index) { selectCustomer(m_matches->match(index.row())); });
     connect(change, &QPushButton::clicked, this, &JobEntryScreen::changeCustomer);
+    connect(m_manageAddresses, &QPushButton::clicked, this, &JobEntryScreen::manageAddresses);
     connect(m_useSavedProperty, &QPushButton::clicked, this,
             [this] { setEnteringNewProperty(false); });
     connect(addProperty, &QPushButton::clicked, this, [this] { setEnteringNewProperty(true); });
@@ -349,6 +355,17 @@ void JobEntryScreen::changeCustomer() {
     m_search->setFocus();
 }
 
+void JobEntryScreen::manageAddresses() {
+    if (!m_selectedCustomer || m_saving)
+        return;
+    auto* addresses = new CustomerAddressScreen(m_services, *m_selectedCustomer);
+    // The customer comes back with its latest billing choice; its addresses
+    // and both address choices start over.
+    connect(addresses, &CustomerAddressScreen::finished, this,
+            [this](const Customer& customer) { selectCustomer(customer); });
+    m_pages.push(addresses);
+}
+
 void JobEntryScreen::setEnteringNewProperty(bool entering) {
     m_enteringNewProperty = entering;
     showLayout();
@@ -356,6 +373,7 @@ void JobEntryScreen::setEnteringNewProperty(bool entering) {
 
 void JobEntryScreen::showLayout() {
     const bool selected = m_selectedCustomer.has_value();
+    m_manageAddresses->setVisible(selected);
     m_finding->setVisible(!selected && !m_newCustomerMode);
     m_matchList->setVisible(m_matches->rowCount() > 0);
     if (m_matches->rowCount() > 0) {

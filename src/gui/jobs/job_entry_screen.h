@@ -29,7 +29,7 @@ class JobEntryScreen : public StackedPage {
     Q_OBJECT
 
 public:
-    explicit JobEntryScreen(WorkspaceServices services, QWidget* parent = nullptr);
+    JobEntryScreen(WorkspaceServices services, PageStack& pages, QWidget* parent = nullptr);
 
 signals:
     // Reported once, as the page leaves: whether a job was created.
@@ -45,6 +45,7 @@ private:
                               std::optional<Address> billing);
     void startNewCustomer();
     void changeCustomer();
+    void manageAddresses();
     void setEnteringNewProperty(bool entering);
     void fillAddressChoices();
     void save();
@@ -55,6 +56,7 @@ private:
     JobEntryDraft draft() const;
 
     WorkspaceServices m_services;
+    PageStack& m_pages;
     std::optional<Customer> m_selectedCustomer;
     bool m_newCustomerMode = false;
     std::vector<CustomerServiceAddress> m_savedAddresses;
@@ -68,6 +70,7 @@ private:
     int m_customerChoice = 0;
 
     QWidget* m_form;
+    QPushButton* m_manageAddresses;
     // Finding a customer.
     QWidget* m_finding;
     OutlinedTextField* m_search;

@@ -212,7 +212,7 @@ void JobListScreen::chooseScope(JobAddressSearchScope scope) {
 }
 
 void JobListScreen::openJobEntry() {
-    auto* entry = new JobEntryScreen(m_services);
+    auto* entry = new JobEntryScreen(m_services, m_pages);
     connect(entry, &JobEntryScreen::finished, this, [this](bool jobCreated) {
         if (!jobCreated)
             return;

@@ -27,6 +27,7 @@ inline constexpr auto createDeferredJobText = u"Create deferred job";
 inline constexpr auto creatingText = u"Creating…";
 inline constexpr auto appointmentPrefix = u"Appointment: ";
 inline constexpr auto capacityOverrideSuffix = u" (capacity override)";
+inline constexpr auto manageSavedAddressesText = u"Manage saved addresses";
 inline constexpr auto customerHeading = u"Customer";
 inline constexpr auto customerSearchLabel = u"Name, phone, or email";
 inline constexpr auto findText = u"Find";

@@ -12,13 +12,11 @@
 #include "gui/widgets/progress_ring.h"
 #include "gui/widgets/status_card.h"
 #include "gui/widgets/text_style.h"
-#include "gui/widgets/theme_colors.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -99,18 +97,8 @@ UserAdministrationScreen::UserAdministrationScreen(LocalUserAdministrationClient
     listAreaLayout->addWidget(listPage);
     m_states->addWidget(m_listArea);
 
-    m_addButton =
-        makeButton(QString::fromUtf16(addUserText), u"addUserButton"_s, ButtonKind::filled, this);
-    // The icon carries its own gap before the label.
-    QPixmap icon(QSize(28, 20) * devicePixelRatioF());
-    icon.setDevicePixelRatio(devicePixelRatioF());
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    materialIcon(glyph::personAdd, theme::onPrimary()).paint(&painter, QRect(0, 0, 20, 20));
-    painter.end();
-    m_addButton->setIcon(QIcon(icon));
-    m_addButton->setIconSize(QSize(28, 20));
-    m_addButton->setMinimumHeight(56);
+    m_addButton = makeFloatingButton(QString::fromUtf16(addUserText), u"addUserButton"_s,
+                                     glyph::personAdd, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -162,9 +150,7 @@ bool UserAdministrationScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void UserAdministrationScreen::placeAddButton() {
-    const QSize size = m_addButton->sizeHint().expandedTo(m_addButton->minimumSize());
-    m_addButton->setGeometry(width() - pageMargin - size.width(),
-                             height() - pageMargin - size.height(), size.width(), size.height());
+    placeFloatingButton(m_addButton, pageMargin);
 }
 
 void UserAdministrationScreen::openAddUserDialog() {

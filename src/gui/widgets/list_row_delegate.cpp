@@ -13,6 +13,11 @@ constexpr int verticalPadding = 10;
 constexpr int iconSize = 24;
 constexpr int iconGap = 16;
 constexpr int titleGap = 2;
+constexpr int chipGap = 8;
+constexpr int chipPadding = 10;
+constexpr int chipHeight = 24;
+constexpr qreal chipRadius = 8.0;
+constexpr qreal dimmedOpacity = 0.5;
 
 QFont titleFont(const QFont& base) {
     QFont font = base;
@@ -21,12 +26,46 @@ QFont titleFont(const QFont& base) {
     return font;
 }
 
+QFont chipFont(const QFont& base) {
+    QFont font = base;
+    font.setWeight(QFont::Medium);
+    font.setPointSizeF(base.pointSizeF() * 0.9);
+    return font;
+}
+
+// Paints the chips right-aligned against right; returns their left edge.
+int paintChips(QPainter* painter, const QStringList& chips, int right, int middle,
+               const QFont& font) {
+    const QFontMetrics metrics(font);
+    painter->setFont(font);
+    for (auto chip = chips.crbegin(); chip != chips.crend(); ++chip) {
+        const int width = metrics.horizontalAdvance(*chip) + 2 * chipPadding;
+        const QRectF box(right - width, middle - chipHeight / 2, width, chipHeight);
+        painter->setPen(QPen(theme::outlineVariant(), 1.0));
+        painter->setBrush(theme::primaryTint());
+        painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), chipRadius, chipRadius);
+        painter->setPen(theme::onPrimaryContainer());
+        painter->drawText(box, Qt::AlignCenter, *chip);
+        right -= width + chipGap;
+    }
+    return right + chipGap;
+}
+
 } // namespace
 
 ListRowDelegate::ListRowDelegate(char32_t leadingGlyph, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_leading(leadingGlyph ? materialIcon(leadingGlyph, theme::onSurfaceVariant()) : QIcon())
-    , m_chevron(materialIcon(glyph::chevronRight, theme::onSurfaceVariant())) {}
+    , m_trailing(materialIcon(glyph::chevronRight, theme::onSurfaceVariant())) {}
+
+void ListRowDelegate::setTrailingGlyph(char32_t glyph) {
+    m_trailing = materialIcon(glyph, theme::onSurfaceVariant());
+}
+
+QRect ListRowDelegate::trailingRect(const QRect& rowRect) {
+    return QRect(rowRect.right() - horizontalPadding - iconSize + 1,
+                 rowRect.top() + rowRect.height() / 2 - iconSize / 2, iconSize, iconSize);
+}
 
 int ListRowDelegate::textLeft() const {
     return m_leading.isNull() ? horizontalPadding : horizontalPadding + iconSize + iconGap;
@@ -60,12 +99,21 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         m_leading.paint(painter, QRect(row.left() + horizontalPadding, middle - iconSize / 2,
                                        iconSize, iconSize));
     }
-    m_chevron.paint(painter, QRect(row.right() - horizontalPadding - iconSize + 1,
-                                   middle - iconSize / 2, iconSize, iconSize));
+    const QRect trailing = trailingRect(row);
+    m_trailing.paint(painter, trailing);
+
+    // The trailing icon stays clear on a dimmed row: it is still usable.
+    if (index.data(list_row::dimmed).toBool())
+        painter->setOpacity(dimmedOpacity);
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QStringList chips = index.data(list_row::chips).toStringList();
+    const int chipsLeft = chips.isEmpty() ? trailing.left()
+                                          : paintChips(painter, chips, trailing.left() - chipGap,
+                                                       middle, chipFont(option.font));
 
     // Stored text is painted as it is: never interpreted as markup.
     const int left = row.left() + textLeft();
-    const int width = row.right() - horizontalPadding - iconSize - horizontalPadding - left;
+    const int width = chipsLeft - horizontalPadding - left;
     const QFont title = titleFont(option.font);
     const QFontMetrics titleMetrics(title);
     int y = row.top() + verticalPadding;
@@ -85,6 +133,7 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                           lineMetrics.elidedText(line, Qt::ElideRight, width));
         y += lineMetrics.lineSpacing();
     }
+    painter->setOpacity(1.0);
 
     if (index.row() + 1 < index.model()->rowCount(index.parent()))
         painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), theme::outlineVariant());

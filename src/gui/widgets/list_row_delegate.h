@@ -11,18 +11,27 @@ enum Role {
     subtitleLines = Qt::UserRole + 1,
     // Their number, cheap to give for every row: the view sizes rows by it.
     subtitleLineCount,
+    // Short marks shown as chips before the trailing icon, as a QStringList.
+    chips,
+    // True for a row shown dimmed (its text and chips, not its trailing icon).
+    dimmed,
 };
 } // namespace list_row
 
 // Paints a list row as plain text, without a widget per row: an optional
-// leading icon, the title, the subtitle lines, a trailing chevron and a thin
-// divider under every row but the last.
+// leading icon, the title, the subtitle lines, chips, a trailing icon (a
+// chevron unless set otherwise) and a thin divider under every row but the
+// last.
 class ListRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     // No leading icon when leadingGlyph is 0.
     explicit ListRowDelegate(char32_t leadingGlyph, QObject* parent = nullptr);
+
+    void setTrailingGlyph(char32_t glyph);
+    // Where the trailing icon of a row with this rectangle is painted.
+    static QRect trailingRect(const QRect& rowRect);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -32,7 +41,7 @@ private:
     int textLeft() const;
 
     QIcon m_leading;
-    QIcon m_chevron;
+    QIcon m_trailing;
 };
 
 } // namespace tolvane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "gui/jobs/job_entry_draft.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+
+namespace tolvane {
+
+class AddressFields;
+class OutlinedTextField;
+
+// What the address dialog returns: the label and the address, each trimmed.
+struct AddressEditResult {
+    QString label;
+    AddressInput address;
+
+    bool operator==(const AddressEditResult&) const = default;
+};
+
+// Asks for a saved address's label and address, filled from the address being
+// edited or empty for a new one. Opened with open(); "Save address" emits
+// saved() and closes when line 1, city, state and ZIP are given, otherwise it
+// stays open with its message. "Cancel" closes it without a result.
+class AddressEditDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // Empty fields and the title for a new address when there is no existing one.
+    AddressEditDialog(const std::optional<AddressEditResult>& existing, QWidget* parent = nullptr);
+
+signals:
+    void saved(const tolvane::AddressEditResult& result);
+
+private:
+    void save();
+
+    OutlinedTextField* m_label;
+    AddressFields* m_address;
+    QLabel* m_message;
+};
+
+} // namespace tolvane
+
+Q_DECLARE_METATYPE(tolvane::AddressEditResult)
