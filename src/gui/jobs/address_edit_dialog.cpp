@@ -1,9 +1,9 @@
 #include "gui/jobs/address_edit_dialog.h"
 
-#include "gui/identity/identity_screen_texts.h"
 #include "gui/jobs/address_fields.h"
 #include "gui/jobs/customer_address_texts.h"
 #include "gui/widgets/buttons.h"
+#include "gui/widgets/common_texts.h"
 #include "gui/widgets/dialog_layout.h"
 #include "gui/widgets/outlined_text_field.h"
 #include "gui/widgets/text_style.h"
