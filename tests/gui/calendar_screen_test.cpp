@@ -1,4 +1,5 @@
 #include "gui/app/page_stack.h"
+#include "gui/app/project_foundation_screen.h"
 #include "gui/jobs/job_entry_screen.h"
 #include "gui/scheduling/calendar_month.h"
 #include "gui/scheduling/calendar_screen.h"
@@ -61,8 +62,7 @@ struct CalendarHarness : SectionWithPages {
                          [this](const ScheduledJob& job) { activated.push_back(job); });
     }
 
-    template <typename T = QWidget>
-    T* child(const QString& name) const {
+    template <typename T = QWidget> T* child(const QString& name) const {
         return screen->findChild<T*>(name);
     }
     bool shows(const QString& name) const {
@@ -165,26 +165,26 @@ private slots:
         const QDate later(2025, 3, 20);
         const QDate earlier(2025, 3, 2);
         const int read = 0, loading = 1, failed = 2;
-        QTest::newRow("today, full and selected") << today << 8 << today << read << u"8/8 used"_s
-                                                  << int(DayFill::today) << false;
+        QTest::newRow("today, full and selected")
+            << today << 8 << today << read << u"8/8 used"_s << int(DayFill::today) << false;
         QTest::newRow("selected and partly booked")
             << later << 3 << later << read << u"3/8 used"_s << int(DayFill::selected) << true;
-        QTest::newRow("eight is full") << later << 8 << today << read << u"8/8 used"_s
-                                       << int(DayFill::full) << false;
-        QTest::newRow("nine over capacity") << later << 9 << today << read << u"9/8 used"_s
-                                            << int(DayFill::full) << false;
-        QTest::newRow("partly booked") << later << 7 << today << read << u"7/8 used"_s
-                                       << int(DayFill::partlyBooked) << true;
-        QTest::newRow("open and empty") << later << 0 << today << read << u"0/8 used"_s
-                                        << int(DayFill::openEmpty) << true;
+        QTest::newRow("eight is full")
+            << later << 8 << today << read << u"8/8 used"_s << int(DayFill::full) << false;
+        QTest::newRow("nine over capacity")
+            << later << 9 << today << read << u"9/8 used"_s << int(DayFill::full) << false;
+        QTest::newRow("partly booked")
+            << later << 7 << today << read << u"7/8 used"_s << int(DayFill::partlyBooked) << true;
+        QTest::newRow("open and empty")
+            << later << 0 << today << read << u"0/8 used"_s << int(DayFill::openEmpty) << true;
         QTest::newRow("past day") << earlier << 2 << today << read << u"2/8 used"_s
                                   << int(DayFill::plain) << false;
-        QTest::newRow("past day selected") << earlier << 0 << earlier << read << u"0/8 used"_s
-                                           << int(DayFill::selected) << false;
-        QTest::newRow("month loading") << later << 0 << today << loading << u"--"_s
-                                       << int(DayFill::plain) << false;
-        QTest::newRow("month failed") << later << 0 << today << failed << u"--"_s
-                                      << int(DayFill::plain) << false;
+        QTest::newRow("past day selected")
+            << earlier << 0 << earlier << read << u"0/8 used"_s << int(DayFill::selected) << false;
+        QTest::newRow("month loading")
+            << later << 0 << today << loading << u"--"_s << int(DayFill::plain) << false;
+        QTest::newRow("month failed")
+            << later << 0 << today << failed << u"--"_s << int(DayFill::plain) << false;
     }
 
     void dayCellsTellTheirUse() {
@@ -195,9 +195,8 @@ private slots:
         QFETCH(QString, count);
         QFETCH(int, fill);
         QFETCH(bool, open);
-        const DayCellView view =
-            dayCellView(day, used, MonthCountsState{today, selected, monthState == 1,
-                                                    monthState == 2});
+        const DayCellView view = dayCellView(
+            day, used, MonthCountsState{today, selected, monthState == 1, monthState == 2});
         QCOMPARE(view.countText, count);
         QCOMPARE(int(view.fill), fill);
         QCOMPARE(view.open, open);
@@ -292,6 +291,21 @@ private slots:
                  u"Thursday, February 29, 2024, 1 of 8 slots used"_s);
     }
 
+    void theKeyboardStaysOnTheMonthButtonWhileTheMonthIsRead() {
+        GuiFixture fixture;
+        CalendarHarness harness(fixture);
+        harness.stack.show();
+        QVERIFY(QTest::qWaitForWindowActive(&harness.stack));
+        QTRY_VERIFY(harness.settled());
+        auto* previous = harness.child<QToolButton>(u"previousMonthButton"_s);
+        previous->setFocus();
+        QTest::keyClick(previous, Qt::Key_Space);
+        QTRY_VERIFY(harness.settled());
+        QTRY_VERIFY(previous->hasFocus());
+        QTest::keyClick(previous, Qt::Key_Space);
+        QTRY_COMPARE(harness.text(u"monthTitle"_s), u"January 2025"_s);
+    }
+
     void monthButtonsWaitForTheMonth() {
         GuiFixture fixture;
         ExecutorHold hold(fixture.executor);
@@ -299,7 +313,8 @@ private slots:
         QVERIFY(harness.shows(u"monthProgress"_s));
         QVERIFY(!harness.child<QToolButton>(u"previousMonthButton"_s)->isEnabled());
         QVERIFY(!harness.child<QToolButton>(u"nextMonthButton"_s)->isEnabled());
-        QCOMPARE(harness.day(5)->accessibleName(), u"Wednesday, March 5, 2025, 0 of 8 slots used"_s);
+        QCOMPARE(harness.day(5)->accessibleName(),
+                 u"Wednesday, March 5, 2025, 0 of 8 slots used"_s);
         // The day is read too: nothing can be chosen or booked meanwhile.
         QVERIFY(!harness.day(6)->isEnabled());
         QVERIFY(!harness.child<QPushButton>(u"morningScheduleButton"_s)->isEnabled());
@@ -323,7 +338,8 @@ private slots:
         QCOMPARE(harness.text(u"monthErrorLabel"_s), u"Monthly slot counts could not be loaded."_s);
         QVERIFY(!harness.shows(u"morningCard"_s));
         QVERIFY(!harness.shows(u"scheduledJobList"_s));
-        QCOMPARE(harness.day(5)->accessibleName(), u"Wednesday, March 5, 2025, 0 of 8 slots used"_s);
+        QCOMPARE(harness.day(5)->accessibleName(),
+                 u"Wednesday, March 5, 2025, 0 of 8 slots used"_s);
 
         fixture.connection.setOpen(true);
         click(harness.screen, u"monthRetryButton"_s);
@@ -461,6 +477,25 @@ private slots:
         finishPendingWork(fixture.executor);
     }
 
+    void leavingTheSectionWhileItsMonthIsReadDropsTheResult() {
+        GuiFixture fixture;
+        ProjectFoundationScreen workspace(fixture.addAccount(u"emery"_s, u"Emery"_s, u"employee"_s),
+                                          fixture.services(), {});
+        ExecutorHold hold(fixture.executor);
+        workspace.selectSection(ProjectFoundationScreen::calendar);
+        QPointer<CalendarScreen> calendar = workspace.findChild<CalendarScreen*>();
+        QVERIFY(calendar);
+        QVERIFY(calendar->findChild<QProgressBar*>(u"monthProgress"_s)->isVisibleTo(calendar));
+        workspace.selectSection(ProjectFoundationScreen::home);
+        QVERIFY(!calendar);
+        hold.release();
+        finishPendingWork(fixture.executor);
+        // Every visit starts afresh on today's month.
+        workspace.selectSection(ProjectFoundationScreen::calendar);
+        calendar = workspace.findChild<CalendarScreen*>();
+        QCOMPARE(calendar->visibleMonth(), QDate(2025, 3, 1));
+    }
+
     // The day starts at local midnight: east of UTC the same instant is a day later.
     void todayIsTheLocalDay_data() {
         QTest::addColumn<QByteArray>("zone");
@@ -489,10 +524,9 @@ private slots:
 
     void showsItsTexts_data() {
         QTest::addColumn<QString>("text");
-        for (const QString& text :
-             {u"Previous month"_s, u"Next month"_s, u"Retry"_s, u"S"_s, u"M"_s, u"T"_s, u"W"_s,
-              u"F"_s, u"Morning"_s, u"Afternoon"_s, u"appointments scheduled"_s,
-              u"Scheduled jobs"_s}) {
+        for (const QString& text : {u"Previous month"_s, u"Next month"_s, u"Retry"_s, u"S"_s,
+                                    u"M"_s, u"T"_s, u"W"_s, u"F"_s, u"Morning"_s, u"Afternoon"_s,
+                                    u"appointments scheduled"_s, u"Scheduled jobs"_s}) {
             QTest::newRow(qPrintable(text)) << text;
         }
     }

@@ -472,8 +472,8 @@ private slots:
         QFETCH(bool, capacityOverride);
         QFETCH(QString, line);
         GuiFixture fixture;
-        JobEntryHarness harness(fixture, ScheduledSlot{QDate(2025, 3, 7),
-                                                       AppointmentPeriod(period), capacityOverride});
+        JobEntryHarness harness(
+            fixture, ScheduledSlot{QDate(2025, 3, 7), AppointmentPeriod(period), capacityOverride});
         QCOMPARE(harness.entry->title(), u"Create scheduled job"_s);
         QCOMPARE(harness.entry->findChild<QLabel*>(u"appointmentLabel"_s)->text(), line);
         QCOMPARE(harness.entry->findChild<QPushButton*>(u"saveButton"_s)->text(),
@@ -492,7 +492,8 @@ private slots:
         QFETCH(bool, capacityOverride);
         GuiFixture fixture;
         JobEntryHarness harness(
-            fixture, ScheduledSlot{QDate(2025, 3, 7), AppointmentPeriod::afternoon, capacityOverride});
+            fixture,
+            ScheduledSlot{QDate(2025, 3, 7), AppointmentPeriod::afternoon, capacityOverride});
         typeNewCustomer(harness.entry);
         typeJob(harness.entry);
         saveAndWaitUntilLeft(harness);
@@ -535,8 +536,8 @@ private slots:
         else
             fixture.jobs.clearActingUser();
         const StoredCounts before = storedCounts(fixture);
-        JobEntryHarness harness(
-            fixture, ScheduledSlot{QDate(2025, 3, 7), AppointmentPeriod::morning, true});
+        JobEntryHarness harness(fixture,
+                                ScheduledSlot{QDate(2025, 3, 7), AppointmentPeriod::morning, true});
         typeNewCustomer(harness.entry);
         click(harness.entry, u"saveButton"_s);
 

@@ -431,10 +431,10 @@ void JobEntryScreen::save() {
             JobBundle bundle = buildJobEntryBundle(entered, now, status);
             bundle.job.job_number = repository.nextJobNumber();
             if (slot) {
-                scheduling.createScheduledJobBundle(
-                    newAppointment(bundle.job.job_id, slot->date, slot->period,
-                                   slot->capacityOverride, now),
-                    bundle);
+                scheduling.createScheduledJobBundle(newAppointment(bundle.job.job_id, slot->date,
+                                                                   slot->period,
+                                                                   slot->capacityOverride, now),
+                                                    bundle);
             } else {
                 repository.createJobBundle(bundle);
             }

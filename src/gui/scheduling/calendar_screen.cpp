@@ -68,8 +68,7 @@ QToolButton* monthButton(const QString& objectName, const char16_t* text, char32
 }
 
 QPushButton* retryButton(const QString& objectName, QWidget* parent) {
-    auto* button =
-        makeButton(QString::fromUtf16(retryText), objectName, ButtonKind::text, parent);
+    auto* button = makeButton(QString::fromUtf16(retryText), objectName, ButtonKind::text, parent);
     button->setIcon(materialIcon(glyph::refresh, theme::primary()));
     return button;
 }
@@ -162,8 +161,8 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
     cardsLayout->setSpacing(12);
     cardsLayout->addLayout(periods);
     cardsLayout->addSpacing(4);
-    cardsLayout->addWidget(styledLabel(QString::fromUtf16(scheduledJobsHeading),
-                                       TextStyle::title, u"scheduledJobsHeading"_s, cards));
+    cardsLayout->addWidget(styledLabel(QString::fromUtf16(scheduledJobsHeading), TextStyle::title,
+                                       u"scheduledJobsHeading"_s, cards));
     cardsLayout->addWidget(m_jobsArea, 1);
     auto* loading = new QWidget(day);
     auto* loadingLayout = new QVBoxLayout(loading);
@@ -213,8 +212,7 @@ void CalendarScreen::load() {
     m_jobs->setJobs({});
     showState();
     deliver(
-        this,
-        m_services.executor.run([&scheduling = m_services.scheduling, day = m_date] {
+        this, m_services.executor.run([&scheduling = m_services.scheduling, day = m_date] {
             return DayReading{scheduling.getAvailability(day), scheduling.listScheduledJobs(day)};
         }),
         [this, request](DayReading reading) {
@@ -250,16 +248,20 @@ void CalendarScreen::loadMonth() {
                 return;
             for (const CalendarAvailability& day : days)
                 m_monthUse[day.date.day()] = day.morningUsed + day.afternoonUsed;
-            m_monthLoading = false;
-            showMonth();
+            finishMonthRead(false);
         },
         [this, request] {
-            if (request != m_monthRequest)
-                return;
-            m_monthLoading = false;
-            m_monthFailed = true;
-            showMonth();
+            if (request == m_monthRequest)
+                finishMonthRead(true);
         });
+}
+
+void CalendarScreen::finishMonthRead(bool failed) {
+    m_monthLoading = false;
+    m_monthFailed = failed;
+    showMonth();
+    if (m_refocus)
+        std::exchange(m_refocus, nullptr)->setFocus();
 }
 
 void CalendarScreen::refresh() {
@@ -278,6 +280,11 @@ void CalendarScreen::changeMonth(int delta) {
     if (m_monthLoading)
         return;
     m_visibleMonth = firstOfMonth(m_visibleMonth, delta);
+    // The buttons are off while the month is read, which moves the keyboard
+    // away; it comes back once the month is there.
+    m_refocus = m_previousMonth->hasFocus() ? m_previousMonth
+                : m_nextMonth->hasFocus()   ? m_nextMonth
+                                            : nullptr;
     loadMonth();
 }
 

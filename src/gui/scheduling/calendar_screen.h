@@ -50,6 +50,7 @@ private:
     bool busy() const { return m_dayLoading || m_opening; }
     void load();
     void loadMonth();
+    void finishMonthRead(bool failed);
     void refresh();
     void selectDate(QDate day);
     void changeMonth(int delta);
@@ -79,6 +80,8 @@ private:
     int m_dayRequest = 0;
     int m_monthRequest = 0;
 
+    // The month button that had the keyboard when the month changed.
+    QToolButton* m_refocus = nullptr;
     QToolButton* m_previousMonth;
     QToolButton* m_nextMonth;
     QLabel* m_monthTitle;

@@ -67,7 +67,7 @@ public:
         const QFontMetrics metrics(font());
         return {metrics.horizontalAdvance(u"00/0 used"_s) + 12, 2 * metrics.lineSpacing() + 16};
     }
-    QSize minimumSizeHint() const override { return {40, 2 * fontMetrics().lineSpacing() + 8}; }
+    QSize minimumSizeHint() const override { return {40, 3 * fontMetrics().lineSpacing() + 8}; }
 
 protected:
     // Clicks only: the selection follows the screen, not the button's own toggling.
@@ -104,9 +104,9 @@ protected:
         small.setPointSizeF(font().pointSizeF() * 0.85);
         painter.setFont(small);
         painter.setPen(secondary);
-        const QFontMetrics metrics(small);
-        painter.drawText(inner, Qt::AlignLeft | Qt::AlignBottom,
-                         metrics.elidedText(m_view.countText, Qt::ElideRight, inner.width()));
+        // A narrow cell breaks "3/8 used" over two lines rather than cutting it.
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
+                         m_view.countText);
     }
 
 private:
@@ -120,9 +120,9 @@ MonthGrid::MonthGrid(QWidget* parent)
     auto* header = new QGridLayout;
     header->setSpacing(cellSpacing);
     for (int column = 0; column < 7; ++column) {
-        QLabel* initial = styledLabel(QString::fromUtf16(weekdayInitials[column]),
-                                      TextStyle::caption,
-                                      u"weekdayHeader"_s + QString::number(column), this);
+        QLabel* initial =
+            styledLabel(QString::fromUtf16(weekdayInitials[column]), TextStyle::caption,
+                        u"weekdayHeader"_s + QString::number(column), this);
         initial->setAlignment(Qt::AlignCenter);
         header->addWidget(initial, 0, column);
         header->setColumnStretch(column, 1);

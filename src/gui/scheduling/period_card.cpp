@@ -24,8 +24,8 @@ PeriodCard::PeriodCard(AppointmentPeriod period, QWidget* parent)
     const QString name = appointmentPeriodName(period);
     setObjectName(name + u"Card"_s);
     setContentsMargins(16, 14, 16, 14);
-    auto* title = styledLabel(appointmentPeriodLabel(period), TextStyle::title,
-                              name + u"Title"_s, this);
+    auto* title =
+        styledLabel(appointmentPeriodLabel(period), TextStyle::title, name + u"Title"_s, this);
     m_badge = styledLabel(QString(), TextStyle::caption, name + u"Badge"_s, this);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(title);
@@ -60,22 +60,20 @@ void PeriodCard::setUsed(int used) {
     const bool full = used > appointmentPeriodCapacity - 1;
     m_badge->setText(QString::fromUtf16(full ? fullBadgeText : availableBadgeText));
     const QColor badge = full ? theme::errorContainer() : theme::secondaryContainer();
-    m_badge->setStyleSheet(u"QLabel { background: %1; border-radius: 10px; padding: 2px 10px; }"_s
-                               .arg(badge.name()));
-    m_count->setText(QString::number(used) + u" / "_s +
-                     QString::number(appointmentPeriodCapacity));
+    m_badge->setStyleSheet(
+        u"QLabel { background: %1; border-radius: 10px; padding: 2px 10px; }"_s.arg(badge.name()));
+    m_count->setText(QString::number(used) + u" / "_s + QString::number(appointmentPeriodCapacity));
     m_capacity->setValue(std::clamp(used, 0, appointmentPeriodCapacity));
     QPalette palette = m_capacity->palette();
     palette.setColor(QPalette::Highlight, full ? theme::error() : theme::primary());
     m_capacity->setPalette(palette);
-    m_capacity->setAccessibleName(appointmentPeriodLabel(m_period) +
-                                  QString::fromUtf16(capacityLabelInfix) + QString::number(used) +
-                                  QString::fromUtf16(ofText) +
-                                  QString::number(appointmentPeriodCapacity) +
-                                  QString::fromUtf16(appointmentsSuffix));
+    m_capacity->setAccessibleName(
+        appointmentPeriodLabel(m_period) + QString::fromUtf16(capacityLabelInfix) +
+        QString::number(used) + QString::fromUtf16(ofText) +
+        QString::number(appointmentPeriodCapacity) + QString::fromUtf16(appointmentsSuffix));
     m_schedule->setText(QString::fromUtf16(full ? reviewOverrideText : scheduleJobText));
-    m_schedule->setIcon(materialIcon(full ? glyph::warning : glyph::add,
-                                     full ? theme::error() : theme::primary()));
+    m_schedule->setIcon(
+        materialIcon(full ? glyph::warning : glyph::add, full ? theme::error() : theme::primary()));
 }
 
 void PeriodCard::setBusy(bool busy) {

@@ -51,8 +51,7 @@ QVariant ScheduledJobModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return scheduledJobTitle(scheduled);
     case Qt::DecorationRole:
-        return scheduled.appointment.period == AppointmentPeriod::morning ? m_morning
-                                                                          : m_afternoon;
+        return scheduled.appointment.period == AppointmentPeriod::morning ? m_morning : m_afternoon;
     case list_row::subtitleLines:
         return QStringList{scheduledJobSubtitle(scheduled)};
     case list_row::subtitleLineCount:
