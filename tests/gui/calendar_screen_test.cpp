@@ -3,7 +3,7 @@
 #include "gui/jobs/job_entry_screen.h"
 #include "gui/scheduling/calendar_month.h"
 #include "gui/scheduling/calendar_screen.h"
-#include "gui/scheduling/full_period_dialog.h"
+#include "gui/widgets/confirmation_dialog.h"
 #include "job_screens_support.h"
 #include "storage/calendar_date.h"
 #include "support/test_registry.h"
@@ -80,8 +80,8 @@ struct CalendarHarness : SectionWithPages {
     std::vector<ScheduledJob> activated;
 };
 
-FullPeriodDialog* openDialog(const CalendarHarness& harness) {
-    auto* dialog = harness.screen->findChild<FullPeriodDialog*>();
+ConfirmationDialog* openDialog(const CalendarHarness& harness) {
+    auto* dialog = harness.screen->findChild<ConfirmationDialog*>();
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
@@ -362,9 +362,9 @@ private slots:
 
         click(harness.screen, u"morningScheduleButton"_s);
         QTRY_VERIFY(openDialog(harness));
-        QPointer<FullPeriodDialog> dialog = openDialog(harness);
+        QPointer<ConfirmationDialog> dialog = openDialog(harness);
         QCOMPARE(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"This period is full"_s);
-        QCOMPARE(dialog->findChild<QLabel*>(u"fullPeriodText"_s)->text(),
+        QCOMPARE(dialog->findChild<QLabel*>(u"confirmationText"_s)->text(),
                  u"Morning already has 4 of 4 appointments. You can schedule another job without "
                  u"changing the normal capacity."_s);
         QCOMPARE(dialog->findChild<QPushButton*>(u"cancelButton"_s)->text(), u"Cancel"_s);
@@ -383,9 +383,8 @@ private slots:
         click(harness.screen, u"morningScheduleButton"_s);
         QTRY_VERIFY(openDialog(harness));
         dialog = openDialog(harness);
-        QCOMPARE(dialog->findChild<QPushButton*>(u"scheduleAnywayButton"_s)->text(),
-                 u"Schedule anyway"_s);
-        click(dialog, u"scheduleAnywayButton"_s);
+        QCOMPARE(dialog->findChild<QPushButton*>(u"confirmButton"_s)->text(), u"Schedule anyway"_s);
+        click(dialog, u"confirmButton"_s);
         QVERIFY(harness.stack.hasPages());
         auto* entry = qobject_cast<JobEntryScreen*>(harness.stack.topPage());
         QCOMPARE(entry->findChild<QLabel*>(u"appointmentLabel"_s)->text(),

@@ -4,15 +4,16 @@
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
 #include "gui/jobs/job_entry_screen.h"
+#include "gui/scheduling/appointment_period_dialog.h"
 #include "gui/scheduling/calendar_month.h"
 #include "gui/scheduling/calendar_texts.h"
-#include "gui/scheduling/full_period_dialog.h"
 #include "gui/scheduling/month_grid.h"
 #include "gui/scheduling/period_card.h"
 #include "gui/scheduling/scheduled_job_model.h"
 #include "gui/widgets/activating_list_view.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
+#include "gui/widgets/confirmation_dialog.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/progress_ring.h"
@@ -65,6 +66,12 @@ QToolButton* monthButton(const QString& objectName, const char16_t* text, char32
     button->setIconSize(QSize(24, 24));
     button->setAutoRaise(true);
     return button;
+}
+
+QString fullPeriodText(AppointmentPeriod period, int used) {
+    return appointmentPeriodLabel(period) + QString::fromUtf16(alreadyHasInfix) +
+           QString::number(used) + QString::fromUtf16(ofText) +
+           QString::number(appointmentPeriodCapacity) + QString::fromUtf16(periodFullSentenceEnd);
 }
 
 QPushButton* retryButton(const QString& objectName, QWidget* parent) {
@@ -297,7 +304,9 @@ void CalendarScreen::schedule(AppointmentPeriod period) {
         openJobEntry(slot);
         return;
     }
-    auto* dialog = new FullPeriodDialog(period, used, this);
+    auto* dialog =
+        new ConfirmationDialog(QString::fromUtf16(periodFullTitle), fullPeriodText(period, used),
+                               QString::fromUtf16(scheduleAnywayText), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, slot] { openJobEntry(slot); });
     dialog->open();

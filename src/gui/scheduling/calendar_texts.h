@@ -34,13 +34,11 @@ inline constexpr auto appointmentsSuffix = u" appointments";
 inline constexpr auto reviewOverrideText = u"Review override";
 inline constexpr auto scheduleJobText = u"Schedule a job";
 
-// The confirmation before booking into a full period.
-inline constexpr auto periodFullTitle = u"This period is full";
+// The sentence of the confirmation before booking into a full period:
+// "Morning already has 4 of 4 appointments. You can schedule …".
 inline constexpr auto alreadyHasInfix = u" already has ";
 inline constexpr auto periodFullSentenceEnd =
     u" appointments. You can schedule another job without changing the normal capacity.";
-inline constexpr auto cancelText = u"Cancel";
-inline constexpr auto scheduleAnywayText = u"Schedule anyway";
 
 // A scheduled job row.
 inline constexpr auto jobTitleSeparator = u" - ";
