@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +38,9 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The day side's width from which the two period cards fit side by side.
+constexpr int sideBySidePeriodsWidth = 380;
 
 enum DayPage { dayLoadingPage, dayCardsPage };
 enum JobsPage { noJobsPage, jobListPage };
@@ -144,10 +148,10 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
 
     m_morning = new PeriodCard(AppointmentPeriod::morning, day);
     m_afternoon = new PeriodCard(AppointmentPeriod::afternoon, day);
-    auto* periods = new QHBoxLayout;
-    periods->setSpacing(12);
-    periods->addWidget(m_morning, 1);
-    periods->addWidget(m_afternoon, 1);
+    m_periods = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_periods->setSpacing(12);
+    m_periods->addWidget(m_morning, 1);
+    m_periods->addWidget(m_afternoon, 1);
     m_jobs = new ScheduledJobModel(this);
     m_jobList = new ActivatingListView(day);
     m_jobList->setObjectName(u"scheduledJobList"_s);
@@ -166,7 +170,7 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
     auto* cardsLayout = new QVBoxLayout(cards);
     cardsLayout->setContentsMargins(0, 0, 0, 0);
     cardsLayout->setSpacing(12);
-    cardsLayout->addLayout(periods);
+    cardsLayout->addLayout(m_periods);
     cardsLayout->addSpacing(4);
     cardsLayout->addWidget(styledLabel(QString::fromUtf16(scheduledJobsHeading), TextStyle::title,
                                        u"scheduledJobsHeading"_s, cards));
@@ -188,6 +192,7 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
     dayLayout->addWidget(m_dayError);
     dayLayout->addWidget(m_dayArea, 1);
 
+    day->installEventFilter(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 24);
     layout->setSpacing(24);
@@ -209,6 +214,16 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
 
     load();
     loadMonth();
+}
+
+bool CalendarScreen::eventFilter(QObject* watched, QEvent* event) {
+    // A narrow day side shows the periods one above the other.
+    if (event->type() == QEvent::Resize) {
+        const int width = static_cast<QResizeEvent*>(event)->size().width();
+        m_periods->setDirection(width < sideBySidePeriodsWidth ? QBoxLayout::TopToBottom
+                                                               : QBoxLayout::LeftToRight);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CalendarScreen::load() {

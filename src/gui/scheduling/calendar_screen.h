@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -41,6 +42,9 @@ public:
 
     QDate selectedDate() const { return m_date; }
     QDate visibleMonth() const { return m_visibleMonth; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A booked job was chosen to be opened for editing.
@@ -93,6 +97,7 @@ private:
     CardFrame* m_dayError;
     QPushButton* m_dayRetry;
     QStackedWidget* m_dayArea;
+    QBoxLayout* m_periods;
     PeriodCard* m_morning;
     PeriodCard* m_afternoon;
     QStackedWidget* m_jobsArea;

@@ -93,7 +93,7 @@ protected:
             text = theme::disabled(text);
             secondary = theme::disabled(secondary);
         }
-        const QRect inner = rect().adjusted(8, 4, -6, -4);
+        const QRect inner = rect().adjusted(6, 4, -3, -4);
         QFont number = font();
         number.setBold(isChecked());
         painter.setFont(number);

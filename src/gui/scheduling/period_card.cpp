@@ -23,7 +23,7 @@ PeriodCard::PeriodCard(AppointmentPeriod period, QWidget* parent)
     , m_period(period) {
     const QString name = appointmentPeriodName(period);
     setObjectName(name + u"Card"_s);
-    setContentsMargins(16, 14, 16, 14);
+    setContentsMargins(16, 12, 16, 12);
     auto* title =
         styledLabel(appointmentPeriodLabel(period), TextStyle::title, name + u"Title"_s, this);
     m_badge = styledLabel(QString(), TextStyle::caption, name + u"Badge"_s, this);
@@ -43,15 +43,19 @@ PeriodCard::PeriodCard(AppointmentPeriod period, QWidget* parent)
     m_schedule = makeButton(QString(), name + u"ScheduleButton"_s, ButtonKind::outlined, this);
     connect(m_schedule, &QPushButton::clicked, this, [this] { emit scheduleRequested(m_period); });
 
+    caption->setWordWrap(true);
+    auto* countRow = new QHBoxLayout;
+    countRow->setSpacing(8);
+    countRow->addWidget(m_count, 0, Qt::AlignVCenter);
+    countRow->addWidget(caption, 1, Qt::AlignVCenter);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(8);
     layout->addLayout(titleRow);
-    layout->addWidget(m_count);
-    layout->addWidget(caption);
-    layout->addSpacing(4);
+    layout->addLayout(countRow);
     layout->addWidget(m_capacity);
-    layout->addSpacing(6);
+    layout->addSpacing(2);
     layout->addWidget(m_schedule, 0, Qt::AlignLeft);
     setUsed(0);
 }
