@@ -193,6 +193,9 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
     dayLayout->addWidget(m_dayArea, 1);
 
     day->installEventFilter(this);
+    // The two sides keep their shares whatever the day holds.
+    for (QWidget* side : {static_cast<QWidget*>(monthCard), day})
+        side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 24);
     layout->setSpacing(24);

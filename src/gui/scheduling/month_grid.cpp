@@ -105,8 +105,11 @@ protected:
         painter.setFont(small);
         painter.setPen(secondary);
         // A narrow cell breaks "3/8 used" over two lines rather than cutting it.
-        painter.drawText(inner, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
-                         m_view.countText);
+        // Measured on the widest count, so cells of one grid break alike.
+        int flags = Qt::AlignLeft | Qt::AlignBottom;
+        if (QFontMetrics(small).horizontalAdvance(u"00/0 used"_s) > inner.width())
+            flags |= Qt::TextWordWrap;
+        painter.drawText(inner, flags, m_view.countText);
     }
 
 private:
