@@ -4,6 +4,7 @@
 #include "gui/widgets/outlined_drop_down.h"
 #include "gui/widgets/outlined_text_area.h"
 #include "job_screens_support.h"
+#include "storage/calendar_date.h"
 #include "support/test_registry.h"
 
 #include <QCheckBox>
@@ -24,8 +25,8 @@ using Json = nlohmann::ordered_json;
 
 // Job entry opened from a section, with what it reports when it leaves.
 struct JobEntryHarness : SectionWithPages {
-    explicit JobEntryHarness(GuiFixture& fixture)
-        : entry(new JobEntryScreen(fixture.services(), stack)) {
+    explicit JobEntryHarness(GuiFixture& fixture, std::optional<ScheduledSlot> slot = std::nullopt)
+        : entry(new JobEntryScreen(fixture.services(), stack, nullptr, slot)) {
         QObject::connect(entry, &JobEntryScreen::finished,
                          [this](bool jobCreated) { reported.push_back(jobCreated); });
         stack.push(entry);
@@ -453,6 +454,99 @@ private slots:
         hold.release();
         QCOMPARE(storedCounts(fixture).jobs, 1);
         QCoreApplication::processEvents();
+    }
+
+    void scheduledModeNamesItsSlot_data() {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<bool>("capacityOverride");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("morning") << int(AppointmentPeriod::morning) << false
+                                 << u"Appointment: 3/7/2025 — Morning"_s;
+        QTest::newRow("afternoon over capacity")
+            << int(AppointmentPeriod::afternoon) << true
+            << u"Appointment: 3/7/2025 — Afternoon (capacity override)"_s;
+    }
+
+    void scheduledModeNamesItsSlot() {
+        QFETCH(int, period);
+        QFETCH(bool, capacityOverride);
+        QFETCH(QString, line);
+        GuiFixture fixture;
+        JobEntryHarness harness(
+            fixture, ScheduledSlot{QDate(2025, 3, 7), AppointmentPeriod(period), capacityOverride});
+        QCOMPARE(harness.entry->title(), u"Create scheduled job"_s);
+        QCOMPARE(harness.entry->findChild<QLabel*>(u"appointmentLabel"_s)->text(), line);
+        QCOMPARE(harness.entry->findChild<QPushButton*>(u"saveButton"_s)->text(),
+                 u"Create scheduled job"_s);
+        JobEntryHarness deferred(fixture);
+        QVERIFY(!deferred.entry->findChild<QLabel*>(u"appointmentLabel"_s));
+    }
+
+    void scheduledSaveStoresTheJobWithItsAppointment_data() {
+        QTest::addColumn<bool>("capacityOverride");
+        QTest::newRow("within capacity") << false;
+        QTest::newRow("over capacity") << true;
+    }
+
+    void scheduledSaveStoresTheJobWithItsAppointment() {
+        QFETCH(bool, capacityOverride);
+        GuiFixture fixture;
+        JobEntryHarness harness(
+            fixture,
+            ScheduledSlot{QDate(2025, 3, 7), AppointmentPeriod::afternoon, capacityOverride});
+        typeNewCustomer(harness.entry);
+        typeJob(harness.entry);
+        saveAndWaitUntilLeft(harness);
+
+        const Json job = onlyRow(fixture, "SELECT * FROM job;");
+        QCOMPARE(job.at("current_status").get<int>(), 2);
+        QCOMPARE(storedText(job, "contract_id"), u"W-1234"_s);
+        const Json appointment = onlyRow(fixture, "SELECT * FROM appointment;");
+        const QString appointmentId = storedText(appointment, "appointment_id");
+        QCOMPARE(storedText(appointment, "job_id"), storedText(job, "job_id"));
+        QCOMPARE(storedText(appointment, "scheduled_date"), u"2025-03-07"_s);
+        QCOMPARE(storedText(appointment, "period"), u"afternoon"_s);
+        QCOMPARE(appointment.at("capacity_override").get<int>(), capacityOverride ? 1 : 0);
+        QCOMPARE(appointment.at("active").get<int>(), 1);
+        QCOMPARE(storedText(appointment, "disposition"), u"scheduled"_s);
+        QCOMPARE(storedText(appointment, "created_at"), now(fixture));
+        QCOMPARE(storedText(appointment, "updated_at"), now(fixture));
+        const Json event = onlyRow(fixture, "SELECT * FROM job_event;");
+        QCOMPARE(storedText(event, "event_id"), u"appointment-created:"_s + appointmentId);
+        QCOMPARE(storedText(event, "job_id"), storedText(job, "job_id"));
+        QCOMPARE(storedText(event, "status"), u"Scheduled"_s);
+        // History dates are the local midnight of the day.
+        QCOMPARE(storedText(event, "event_date"),
+                 instantText(localMidnightInstant(QDate(2025, 3, 7))));
+    }
+
+    void aFailedScheduledSaveStoresNothing_data() {
+        QTest::addColumn<bool>("takenNumber");
+        QTest::newRow("job number taken") << true;
+        QTest::newRow("no acting user for the history") << false;
+    }
+
+    void aFailedScheduledSaveStoresNothing() {
+        QFETCH(bool, takenNumber);
+        GuiFixture fixture;
+        AdaWithProperties stored(fixture, false);
+        storedJob(fixture, stored.ada, u"1000017"_s, stored.home, fixture.clock.now());
+        if (takenNumber)
+            fixture.customerJobs.forceNextJobNumber(u"1000017"_s);
+        else
+            fixture.jobs.clearActingUser();
+        const StoredCounts before = storedCounts(fixture);
+        JobEntryHarness harness(fixture,
+                                ScheduledSlot{QDate(2025, 3, 7), AppointmentPeriod::morning, true});
+        typeNewCustomer(harness.entry);
+        click(harness.entry, u"saveButton"_s);
+
+        QTRY_COMPARE(harness.message(), u"The job could not be created."_s);
+        QCOMPARE(storedCounts(fixture), before);
+        QVERIFY(storedRows(fixture, "SELECT * FROM appointment;").empty());
+        QVERIFY(harness.reported.empty());
+        QCOMPARE(harness.entry->findChild<QPushButton*>(u"saveButton"_s)->text(),
+                 u"Create scheduled job"_s);
     }
 
     void customerSearchExplainsItself() {

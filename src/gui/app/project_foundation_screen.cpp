@@ -7,8 +7,9 @@
 #include "gui/app/workspace_texts.h"
 #include "gui/database_executor.h"
 #include "gui/identity/identity_screen_texts.h"
-#include "gui/users/user_administration_screen.h"
 #include "gui/jobs/job_list_screen.h"
+#include "gui/scheduling/calendar_screen.h"
+#include "gui/users/user_administration_screen.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/navigation_rail.h"
 #include "gui/widgets/text_style.h"
@@ -125,7 +126,10 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     m_jobs = new VisitedSection(QString::fromUtf16(sections[jobs].pageObjectName),
                                 [this] { return new JobListScreen(m_services, *m_pages); });
     m_sections->addWidget(m_jobs);
-    for (std::size_t index = calendar; index < users; ++index) {
+    m_calendar = new VisitedSection(QString::fromUtf16(sections[calendar].pageObjectName),
+                                    [this] { return new CalendarScreen(m_services, *m_pages); });
+    m_sections->addWidget(m_calendar);
+    for (std::size_t index = reports; index < users; ++index) {
         m_sections->addWidget(
             new SectionPlaceholder(QString::fromUtf16(sections[index].pageObjectName),
                                    QString::fromUtf16(sections[index].text), m_sections));
@@ -206,6 +210,7 @@ void ProjectFoundationScreen::showSelectedSection() {
     m_rail->setSelectedIndex(shown);
     m_sections->setCurrentIndex(shown);
     m_jobs->setShown(shown == jobs);
+    m_calendar->setShown(shown == calendar);
     m_titleBar->setTitle(QString::fromUtf16(workspaceTitlePrefix) +
                          QString::fromUtf16(sections[static_cast<std::size_t>(shown)].text));
 }

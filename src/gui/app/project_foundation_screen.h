@@ -82,6 +82,7 @@ private:
     PageStack* m_pages;
     HomePage* m_home;
     VisitedSection* m_jobs;
+    VisitedSection* m_calendar;
 };
 
 } // namespace tolvane

@@ -71,6 +71,16 @@ bool AddressInput::isComplete() const {
            !zip.trimmed().isEmpty();
 }
 
+QString scheduledSlotText(const ScheduledSlot& slot) {
+    QString text = QString::fromUtf16(appointmentPrefix) + QString::number(slot.date.month()) +
+                   u'/' + QString::number(slot.date.day()) + u'/' +
+                   QString::number(slot.date.year()) + QString::fromUtf16(labelSeparator) +
+                   appointmentPeriodLabel(slot.period);
+    if (slot.capacityOverride)
+        text += QString::fromUtf16(capacityOverrideSuffix);
+    return text;
+}
+
 std::optional<QString> jobEntryValidationMessage(const JobEntryDraft& draft) {
     if (!draft.selectedCustomer && !draft.newCustomerMode)
         return QString::fromUtf16(selectOrCreateCustomerMessage);

@@ -3,8 +3,10 @@
 #include "jobs/address.h"
 #include "jobs/customer.h"
 #include "jobs/job_bundle.h"
+#include "scheduling/appointment.h"
 #include "storage/instant.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -50,6 +52,18 @@ struct JobEntryDraft {
     QString reportedProblem;
     QString notes;
 };
+
+// The day and period a job booked from the calendar is created into, and
+// whether the period was already full when it was chosen.
+struct ScheduledSlot {
+    QDate date;
+    AppointmentPeriod period = AppointmentPeriod::morning;
+    bool capacityOverride = false;
+};
+
+// "Appointment: 3/7/2025 — Morning", with " (capacity override)" when set;
+// plain numbers whatever the locale.
+QString scheduledSlotText(const ScheduledSlot& slot);
 
 // The message of the first rule the draft breaks, in the order the screen
 // checks them; none when it can be saved.

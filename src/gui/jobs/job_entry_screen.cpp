@@ -17,6 +17,7 @@
 #include "gui/widgets/text_style.h"
 #include "jobs/customer_job_repository.h"
 #include "jobs/job_status.h"
+#include "scheduling/scheduling_repository.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,13 +72,21 @@ std::optional<QString> chosenAddressId(const OutlinedDropDown* dropDown) {
 
 } // namespace
 
-JobEntryScreen::JobEntryScreen(WorkspaceServices services, PageStack& pages, QWidget* parent)
-    : StackedPage(u"jobEntryScreen"_s, QString::fromUtf16(createDeferredJobText), parent)
+JobEntryScreen::JobEntryScreen(WorkspaceServices services, PageStack& pages, QWidget* parent,
+                               std::optional<ScheduledSlot> slot)
+    : StackedPage(u"jobEntryScreen"_s, QString(), parent)
     , m_services(services)
-    , m_pages(pages) {
+    , m_pages(pages)
+    , m_slot(slot) {
+    setTitle(saveText());
     m_form = new QWidget;
     m_form->setObjectName(u"jobEntryForm"_s);
     auto* form = column(m_form, 12);
+    if (m_slot) {
+        auto* appointment = styledLabel(scheduledSlotText(*m_slot), TextStyle::title,
+                                        u"appointmentLabel"_s, m_form);
+        form->addWidget(appointment);
+    }
     m_manageAddresses = makeButton(QString::fromUtf16(manageSavedAddressesText),
                                    u"manageAddressesButton"_s, ButtonKind::outlined, m_form);
 
@@ -205,8 +214,7 @@ JobEntryScreen::JobEntryScreen(WorkspaceServices services, PageStack& pages, QWi
     details->addWidget(m_notes);
 
     // The save button stays in reach, so saving too early explains what is missing.
-    m_saveButton = makeButton(QString::fromUtf16(createDeferredJobText), u"saveButton"_s,
-                              ButtonKind::filled, m_form);
+    m_saveButton = makeButton(saveText(), u"saveButton"_s, ButtonKind::filled, m_form);
     m_message = styledLabel(QString(), TextStyle::error, u"messageLabel"_s, m_form);
     m_message->setWordWrap(true);
     m_message->hide();
@@ -434,12 +442,21 @@ void JobEntryScreen::save() {
     // Everything the save writes comes from this moment's inputs and instant.
     deliver(
         this,
-        m_services.executor.run(
-            [&repository = m_services.customerJobs, entered, now = m_services.clock.now()] {
-                JobBundle bundle = buildJobEntryBundle(entered, now, JobStatus::deferred().code);
-                bundle.job.job_number = repository.nextJobNumber();
+        m_services.executor.run([&repository = m_services.customerJobs,
+                                 &scheduling = m_services.scheduling, entered, slot = m_slot,
+                                 now = m_services.clock.now()] {
+            const int status = slot ? JobStatus::scheduled().code : JobStatus::deferred().code;
+            JobBundle bundle = buildJobEntryBundle(entered, now, status);
+            bundle.job.job_number = repository.nextJobNumber();
+            if (slot) {
+                scheduling.createScheduledJobBundle(newAppointment(bundle.job.job_id, slot->date,
+                                                                   slot->period,
+                                                                   slot->capacityOverride, now),
+                                                    bundle);
+            } else {
                 repository.createJobBundle(bundle);
-            }),
+            }
+        }),
         [this] { finish(true); },
         [this] {
             // Every input stays for another attempt.
@@ -452,7 +469,11 @@ void JobEntryScreen::setSaving(bool saving) {
     m_saving = saving;
     m_form->setEnabled(!saving);
     setBackEnabled(!saving);
-    m_saveButton->setText(QString::fromUtf16(saving ? creatingText : createDeferredJobText));
+    m_saveButton->setText(saving ? QString::fromUtf16(creatingText) : saveText());
+}
+
+QString JobEntryScreen::saveText() const {
+    return QString::fromUtf16(m_slot ? createScheduledJobText : createDeferredJobText);
 }
 
 void JobEntryScreen::finish(bool jobCreated) {

@@ -22,14 +22,16 @@ class OutlinedTextField;
 
 // Creates one job: find a customer or enter a new one, choose or enter the
 // service property and the bill-to address, describe the job, save. Opened
-// without an appointment it creates a deferred job. While a save runs the
+// without a slot it creates a deferred job; with one, a scheduled job with its
+// appointment in that slot. While a save runs the
 // whole page, its back action included, is disabled; the save uses the inputs
 // as they were when it was pressed.
 class JobEntryScreen : public StackedPage {
     Q_OBJECT
 
 public:
-    JobEntryScreen(WorkspaceServices services, PageStack& pages, QWidget* parent = nullptr);
+    JobEntryScreen(WorkspaceServices services, PageStack& pages, QWidget* parent = nullptr,
+                   std::optional<ScheduledSlot> slot = std::nullopt);
 
 signals:
     // Reported once, as the page leaves: whether a job was created.
@@ -54,9 +56,12 @@ private:
     void showMessage(const QString& message);
     void showLayout();
     JobEntryDraft draft() const;
+    QString saveText() const;
 
     WorkspaceServices m_services;
     PageStack& m_pages;
+    // Set when the job is booked into a day and period.
+    std::optional<ScheduledSlot> m_slot;
     std::optional<Customer> m_selectedCustomer;
     bool m_newCustomerMode = false;
     std::vector<CustomerServiceAddress> m_savedAddresses;

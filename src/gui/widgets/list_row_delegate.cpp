@@ -96,8 +96,10 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const int middle = row.top() + row.height() / 2;
     if (!m_leading.isNull()) {
-        m_leading.paint(painter, QRect(row.left() + horizontalPadding, middle - iconSize / 2,
-                                       iconSize, iconSize));
+        const QVariant own = index.data(Qt::DecorationRole);
+        const QIcon leading = own.canConvert<QIcon>() ? own.value<QIcon>() : m_leading;
+        leading.paint(painter, QRect(row.left() + horizontalPadding, middle - iconSize / 2,
+                                     iconSize, iconSize));
     }
     const QRect trailing = trailingRect(row);
     m_trailing.paint(painter, trailing);

@@ -19,9 +19,9 @@ enum Role {
 } // namespace list_row
 
 // Paints a list row as plain text, without a widget per row: an optional
-// leading icon, the title, the subtitle lines, chips, a trailing icon (a
-// chevron unless set otherwise) and a thin divider under every row but the
-// last.
+// leading icon (the row's own Qt::DecorationRole icon when it gives one), the
+// title, the subtitle lines, chips, a trailing icon (a chevron unless set
+// otherwise) and a thin divider under every row but the last.
 class ListRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 

@@ -30,6 +30,10 @@ inline constexpr char32_t moreVertical = 0xE5D4;
 inline constexpr char32_t add = 0xE145;
 inline constexpr char32_t search = 0xE8B6;
 inline constexpr char32_t chevronRight = 0xE5CC;
+inline constexpr char32_t chevronLeft = 0xE5CB;
+inline constexpr char32_t warning = 0xE002;
+inline constexpr char32_t sunny = 0xE430;
+inline constexpr char32_t twilight = 0xE1C6;
 inline constexpr char32_t arrowBack = 0xE5C4;
 inline constexpr char32_t arrowDropDown = 0xE5C5;
 } // namespace glyph

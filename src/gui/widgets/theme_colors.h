@@ -24,6 +24,12 @@ inline QColor onPrimaryContainer() {
 inline QColor primaryTint() {
     return QColor(0xF0, 0xF1, 0xFF);
 }
+inline QColor secondaryContainer() {
+    return QColor(0xDF, 0xE1, 0xF9);
+}
+inline QColor tertiaryContainer() {
+    return QColor(0xDC, 0xF5, 0xE6);
+}
 inline QColor fieldLabel() {
     return QColor(0x00, 0x00, 0xA8);
 }
