@@ -16,7 +16,7 @@ using namespace tolvane::bench;
 namespace {
 
 QString firstText(BenchmarkSession& session, std::string_view sql, const SqlParams& params = {}) {
-    return *session.opened.database.connection().queryOne(
+    return *session.opened->database.connection().queryOne(
         sql, params, [](const SqlRow& row) { return row.text("value"); });
 }
 
@@ -40,66 +40,84 @@ QString busyAgencyJobId(BenchmarkSession& session) {
 
 void listBillingEntries(benchmark::State& state, BenchmarkSession& session) {
     const QString jobId = invoicedJobId(session);
-    const RawParams params = rawParams({jobId});
     compareWithRawSql(
-        state, [&] { return session.repository.listBillingEntries(jobId).size(); },
-        [&] { return session.raw.run(billing_ledger_sql::listBillingEntries, params); });
+        state, session,
+        {{billing_ledger_sql::listBillingEntries, rawParams({jobId}), {"entry_id"}}},
+        [&] { return session.repository->listBillingEntries(jobId); },
+        [](const std::vector<BillingEntry>& entries) {
+            return std::vector<RowKeys>{
+                keysOf(entries, [](const BillingEntry& entry) { return rowKey({entry.entryId}); })};
+        });
 }
 
+// The lines and payments of a job's invoices come in one statement each and
+// are handed out per invoice, so they are compared as sets.
 void listInvoices(benchmark::State& state, BenchmarkSession& session) {
     const QString jobId = invoicedJobId(session);
     const RawParams params = rawParams({jobId});
     compareWithRawSql(
-        state,
-        [&] {
-            std::size_t rows = 0;
-            for (const JobInvoice& invoice : session.repository.listInvoices(jobId))
-                rows += 1 + invoice.lines.size() + invoice.payments.size();
-            return rows;
-        },
-        [&] {
-            return session.raw.run(invoice_sql::listInvoices, params) +
-                   session.raw.run(invoice_sql::listJobInvoiceLines, params) +
-                   session.raw.run(invoice_sql::listJobInvoicePayments, params);
+        state, session,
+        {{invoice_sql::listInvoices, params, {"invoice_id"}},
+         {invoice_sql::listJobInvoiceLines, params, {"line_id"}, false},
+         {invoice_sql::listJobInvoicePayments, params, {"invoice_id", "payment_id"}, false}},
+        [&] { return session.repository->listInvoices(jobId); },
+        [](const std::vector<JobInvoice>& invoices) {
+            std::vector<RowKeys> keys(3);
+            for (const JobInvoice& invoice : invoices) {
+                keys[0].push_back(rowKey({invoice.invoiceId}));
+                for (const InvoiceLine& line : invoice.lines)
+                    keys[1].push_back(rowKey({line.lineId}));
+                for (const InvoicePaymentHistory& payment : invoice.payments)
+                    keys[2].push_back(rowKey({invoice.invoiceId, payment.paymentId}));
+            }
+            return keys;
         });
 }
 
 void listPaymentsForJob(benchmark::State& state, BenchmarkSession& session, const QString& jobId) {
-    const RawParams job = rawParams({jobId});
     SqlParams payers;
-    session.opened.database.connection().forEachRow(
+    session.opened->database.connection().forEachRow(
         payment_sql::findPaymentJob, {jobId}, [&](const SqlRow& row) {
             payers = {payerKey(BillingAccount::customer, row.text("customer_id"), QString()),
                       optionalText(agencyPayerKey(row.text("contract_source")))};
         });
     const RawParams keys = rawParams(payers);
     compareWithRawSql(
-        state,
-        [&] {
-            std::size_t rows = 0;
-            for (const AccountPayment& payment : session.repository.listPaymentsForJob(jobId))
-                rows += 1 + payment.allocations.size();
-            return rows;
-        },
-        [&] {
-            session.raw.run(payment_sql::findPaymentJob, job);
-            return session.raw.run(payment_sql::listPayments, keys) +
-                   session.raw.run(payment_sql::listPayerAllocations, keys);
+        state, session,
+        {{payment_sql::findPaymentJob, rawParams({jobId}), {}},
+         {payment_sql::listPayments, keys, {"payment_id"}},
+         {payment_sql::listPayerAllocations, keys, {"payment_id", "allocation_id"}, false}},
+        [&] { return session.repository->listPaymentsForJob(jobId); },
+        [](const std::vector<AccountPayment>& payments) {
+            std::vector<RowKeys> keys(3);
+            for (const AccountPayment& payment : payments) {
+                keys[1].push_back(rowKey({payment.paymentId}));
+                for (const PaymentAllocation& allocation : payment.allocations)
+                    keys[2].push_back(rowKey({payment.paymentId, allocation.allocationId}));
+            }
+            return keys;
         });
 }
 
 void loadAccountingReport(benchmark::State& state, BenchmarkSession& session) {
     const Instant at = session.clock.now();
     compareWithRawSql(
-        state,
-        [&] {
-            const AccountingReportSnapshot report = session.repository.loadAccountingReport(at);
-            return report.receivables.size() + report.jobs.size() + 1;
-        },
-        [&] {
-            return session.raw.run(accounting_report_sql::receivables) +
-                   session.raw.run(accounting_report_sql::jobs) +
-                   session.raw.run(accounting_report_sql::payments);
+        state, session,
+        {{accounting_report_sql::receivables, {}, {"invoice_number", "paid_cents"}},
+         {accounting_report_sql::jobs, {}, {"job_number", "balance_cents"}},
+         {accounting_report_sql::payments, {}, {"posted_cents", "unapplied_cents"}}},
+        [&] { return session.repository->loadAccountingReport(at); },
+        [](const AccountingReportSnapshot& report) {
+            std::vector<RowKeys> keys(3);
+            keys[0] = keysOf(report.receivables, [](const ReceivableReportRow& row) {
+                return rowKey({row.invoiceNumber, QString::number(row.paidCents)});
+            });
+            keys[1] = keysOf(report.jobs, [](const JobAccountingReportRow& row) {
+                return rowKey({row.jobNumber, QString::number(row.balanceCents)});
+            });
+            keys[2] = {rowKey(
+                {QString::number(report.postedCents), QString::number(report.unappliedCents)})};
+            return keys;
         });
 }
 
@@ -118,7 +136,7 @@ void timeWrites(benchmark::State& state, const std::function<void()>& prepare,
 void postPayment(benchmark::State& state, BenchmarkSession& session, const QString& jobId,
                  BillingAccount account) {
     timeWrites(
-        state, [] {}, [&] { session.repository.postPayment(account, 2500, jobId, u"BENCH"_s); });
+        state, [] {}, [&] { session.repository->postPayment(account, 2500, jobId, u"BENCH"_s); });
 }
 
 void createInvoice(benchmark::State& state, BenchmarkSession& session) {
@@ -127,7 +145,7 @@ void createInvoice(benchmark::State& state, BenchmarkSession& session) {
         state,
         [&] {
             const Instant now = session.clock.now();
-            session.repository.saveBillingEntry(BillingEntry{
+            session.repository->saveBillingEntry(BillingEntry{
                 .entryId = newIdentifier(),
                 .jobId = jobId,
                 .entryDate = localCalendarDate(now),
@@ -142,7 +160,7 @@ void createInvoice(benchmark::State& state, BenchmarkSession& session) {
                 .updatedAt = now,
             });
         },
-        [&] { session.repository.createInvoice(BillingAccount::customer, jobId, 725); });
+        [&] { session.repository->createInvoice(BillingAccount::customer, jobId, 725); });
 }
 
 void registerWrite(const std::string& name, BenchmarkSession& session,
@@ -158,7 +176,7 @@ void registerWrite(const std::string& name, BenchmarkSession& session,
 
 int main(int argc, char** argv) {
     return runComparisons(argc, argv, [](BenchmarkSession& session) {
-        session.repository.setActingUser(u"benchmark"_s);
+        session.repository->setActingUser(u"benchmark"_s);
         const QString customerJob = invoicedJobId(session);
         const QString agencyJob = busyAgencyJobId(session);
         registerComparison("listBillingEntries", session, listBillingEntries);

@@ -1,49 +1,124 @@
 #include "comparison.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
 namespace tolvane::bench {
+namespace {
 
-BenchmarkSession::BenchmarkSession(const QString& path)
-    : opened(path)
-    , repository(opened.database, clock)
-    , raw(path) {
-    jobCount = opened.database.connection()
+// The page cache both sides use: the sweep's size, else the program's own.
+std::string cacheStatement(std::optional<int> cacheKibibytes) {
+    if (cacheKibibytes)
+        return "PRAGMA cache_size = -" + std::to_string(*cacheKibibytes) + ";";
+    return std::string(pageCacheStatement);
+}
+
+std::string describe(const RowKeys& keys, std::size_t index) {
+    return index < keys.size() ? "\"" + keys[index] + "\"" : "no row";
+}
+
+} // namespace
+
+BenchmarkSession::BenchmarkSession(const QString& path, std::optional<int> cacheKibibytes)
+    : path(path)
+    , cacheKibibytes(cacheKibibytes)
+    , opened(openAgain())
+    , repository(std::make_unique<SqlCipherCustomerJobRepository>(opened->database, clock))
+    , raw(openRawAgain()) {
+    jobCount = opened->database.connection()
                    .queryOne("SELECT COUNT(*) AS value FROM job;", {},
                              [](const SqlRow& row) { return row.integer("value"); })
                    .value_or(0);
 }
 
-void compareWithRawSql(benchmark::State& state, const std::function<std::size_t()>& operation,
-                       const std::function<std::size_t()>& rawSql) {
-    using Clock = std::chrono::steady_clock;
-    std::chrono::duration<double> operationTime{};
-    std::chrono::duration<double> rawTime{};
+std::unique_ptr<BenchmarkDatabase> BenchmarkSession::openAgain() const {
+    auto database = std::make_unique<BenchmarkDatabase>(path);
+    if (cacheKibibytes)
+        database->database.connection().execute(cacheStatement(cacheKibibytes));
+    return database;
+}
+
+std::unique_ptr<RawSqlConnection> BenchmarkSession::openRawAgain() const {
+    auto connection = std::make_unique<RawSqlConnection>(path);
+    connection->run(cacheStatement(cacheKibibytes));
+    connection->run("PRAGMA temp_store = MEMORY;");
+    return connection;
+}
+
+QString middleJobId(BenchmarkSession& session) {
+    return *session.opened->database.connection().queryOne(
+        "SELECT job_id FROM job ORDER BY created_at LIMIT 1 OFFSET ?;", {session.jobCount / 2},
+        [](const SqlRow& row) { return row.text("job_id"); });
+}
+
+std::string rowKey(std::initializer_list<QString> values) {
+    return QStringList(values.begin(), values.end()).join(u'|').toStdString();
+}
+
+std::vector<RowKeys> rawKeys(RawSqlConnection& raw, const RawStatements& statements) {
+    std::vector<RowKeys> keys;
+    for (const RawStatement& statement : statements) {
+        if (statement.keyColumns.empty()) {
+            keys.emplace_back();
+            continue;
+        }
+        RowKeys rows = raw.keys(statement.sql, statement.params, statement.keyColumns);
+        keys.push_back(statement.summary ? statement.summary(std::move(rows)) : std::move(rows));
+    }
+    return keys;
+}
+
+std::size_t runRaw(RawSqlConnection& raw, const RawStatements& statements) {
     std::size_t rows = 0;
-    std::size_t rawRows = 0;
+    for (const RawStatement& statement : statements)
+        rows += raw.run(statement.sql, statement.params);
+    return rows;
+}
+
+bool sameRows(benchmark::State& state, const RawStatements& statements,
+              std::vector<RowKeys> operationKeys, std::vector<RowKeys> sqlKeys) {
+    if (operationKeys.size() != statements.size()) {
+        state.SkipWithError("the operation's rows are not keyed per statement");
+        return false;
+    }
+    for (std::size_t index = 0; index < statements.size(); ++index) {
+        RowKeys& ours = operationKeys[index];
+        RowKeys& theirs = sqlKeys[index];
+        if (!statements[index].ordered) {
+            std::sort(ours.begin(), ours.end());
+            std::sort(theirs.begin(), theirs.end());
+        }
+        const auto difference =
+            std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
+        if (difference.first == ours.end() && difference.second == theirs.end())
+            continue;
+        const auto row = static_cast<std::size_t>(difference.first - ours.begin());
+        const std::string message = "statement " + std::to_string(index + 1) + ", row " +
+                                    std::to_string(row + 1) + ": the operation gave " +
+                                    describe(ours, row) + ", its SQL " + describe(theirs, row);
+        state.SkipWithError(message.c_str());
+        return false;
+    }
+    return true;
+}
+
+void timeAlternately(benchmark::State& state, std::size_t rows,
+                     const std::function<Seconds()>& operation,
+                     const std::function<Seconds()>& rawSql) {
+    Seconds operationTime{};
+    Seconds rawTime{};
     bool rawFirst = false;
     for (auto _ : state) {
-        if (rawFirst) {
-            const auto start = Clock::now();
-            rawRows = rawSql();
-            rawTime += Clock::now() - start;
-        }
-        const auto start = Clock::now();
-        rows = operation();
-        const std::chrono::duration<double> elapsed = Clock::now() - start;
+        if (rawFirst)
+            rawTime += rawSql();
+        const Seconds elapsed = operation();
         operationTime += elapsed;
         state.SetIterationTime(elapsed.count());
-        if (!rawFirst) {
-            const auto rawStart = Clock::now();
-            rawRows = rawSql();
-            rawTime += Clock::now() - rawStart;
-        }
+        if (!rawFirst)
+            rawTime += rawSql();
         rawFirst = !rawFirst;
     }
-    if (rows != rawRows)
-        state.SkipWithError("the operation and its SQL returned different rows");
     const double iterations = static_cast<double>(state.iterations());
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["raw_ms"] = rawTime.count() * 1000.0 / iterations;
@@ -61,20 +136,27 @@ void registerComparison(const std::string& name, BenchmarkSession& session,
 
 int runComparisons(int argc, char** argv, const Registration& registerAll) {
     constexpr std::string_view datasetFlag = "--dataset=";
+    constexpr std::string_view cacheFlag = "--cache-kib=";
     std::vector<char*> remaining;
-    std::vector<std::unique_ptr<BenchmarkSession>> sessions;
+    std::vector<QString> datasets;
+    std::optional<int> cacheKibibytes;
     for (int index = 0; index < argc; ++index) {
-        if (std::strncmp(argv[index], datasetFlag.data(), datasetFlag.size()) == 0)
-            sessions.push_back(std::make_unique<BenchmarkSession>(
-                QString::fromLocal8Bit(argv[index] + datasetFlag.size())));
+        const std::string_view argument = argv[index];
+        if (argument.starts_with(datasetFlag))
+            datasets.push_back(QString::fromLocal8Bit(argument.substr(datasetFlag.size())));
+        else if (argument.starts_with(cacheFlag))
+            cacheKibibytes = std::stoi(std::string(argument.substr(cacheFlag.size())));
         else
             remaining.push_back(argv[index]);
     }
-    if (sessions.empty()) {
+    if (datasets.empty()) {
         std::cerr << "usage: " << argv[0]
-                  << " --dataset=FILE [--dataset=FILE...] [benchmark options]\n";
+                  << " --dataset=FILE [--dataset=FILE...] [--cache-kib=N] [benchmark options]\n";
         return 2;
     }
+    std::vector<std::unique_ptr<BenchmarkSession>> sessions;
+    for (const QString& dataset : datasets)
+        sessions.push_back(std::make_unique<BenchmarkSession>(dataset, cacheKibibytes));
     for (auto& session : sessions)
         registerAll(*session);
     int remainingCount = static_cast<int>(remaining.size());

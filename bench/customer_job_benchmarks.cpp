@@ -2,6 +2,7 @@
 #include "comparison.h"
 #include "jobs/customer_job_sql.h"
 #include "jobs/customer_search_query.h"
+#include "jobs/job_number.h"
 #include "jobs/job_record_rows.h"
 #include "jobs/job_search_query.h"
 #include "synthetic_business.h"
@@ -12,45 +13,144 @@ using namespace tolvane::bench;
 
 namespace {
 
+// A job search with its statement; the statement's views point into it.
+struct JobSearch {
+    explicit JobSearch(const QString& query)
+        : query(query)
+        , search(jobSearchQuery(query, JobAddressSearchScope::service, std::nullopt))
+        , statements{{search.sql, rawParams(search.params), {"job_id", "c_customer_id"}}} {}
+
+    std::vector<JobSearchResult> run(SqlCipherCustomerJobRepository& repository) const {
+        return repository.searchJobs(query, JobAddressSearchScope::service, std::nullopt);
+    }
+    static std::vector<RowKeys> keys(const std::vector<JobSearchResult>& results) {
+        return {keysOf(results, [](const JobSearchResult& result) {
+            return rowKey({result.job.job_id, result.customer.customer_id});
+        })};
+    }
+
+    JobSearch(const JobSearch&) = delete;
+
+    QString query;
+    SearchStatement search;
+    RawStatements statements;
+};
+
 void searchJobs(benchmark::State& state, BenchmarkSession& session, const QString& query) {
-    const SearchStatement search =
-        jobSearchQuery(query, JobAddressSearchScope::service, std::nullopt);
-    const RawParams params = rawParams(search.params);
+    const JobSearch search(query);
     compareWithRawSql(
-        state,
+        state, session, search.statements, [&] { return search.run(*session.repository); },
+        JobSearch::keys);
+}
+
+// The first search on a connection just opened: its page cache is empty (the
+// operating system's file cache is not). The open itself is reported apart.
+void firstSearchAfterOpening(benchmark::State& state, BenchmarkSession& session,
+                             const QString& query) {
+    const JobSearch search(query);
+    auto warmSearch = [&] { return search.run(*session.repository); };
+    auto keys = JobSearch::keys;
+    const std::optional<std::size_t> rows =
+        checkedRows(state, session, search.statements, warmSearch, keys);
+    if (!rows)
+        return;
+    Seconds opening{};
+    timeAlternately(
+        state, *rows,
         [&] {
-            return session.repository
-                .searchJobs(query, JobAddressSearchScope::service, std::nullopt)
-                .size();
+            std::unique_ptr<BenchmarkDatabase> opened;
+            opening += timeOf([&] {
+                opened = session.openAgain();
+                return true;
+            });
+            SqlCipherCustomerJobRepository repository(opened->database, session.clock);
+            return timeOf([&] { return search.run(repository); });
         },
-        [&] { return session.raw.run(search.sql, params); });
+        [&] {
+            const std::unique_ptr<RawSqlConnection> raw = session.openRawAgain();
+            return timeOf([&] { return runRaw(*raw, search.statements); });
+        });
+    state.counters["open_ms"] = opening.count() * 1000.0 / static_cast<double>(state.iterations());
 }
 
 void searchCustomers(benchmark::State& state, BenchmarkSession& session) {
     const QString query = SyntheticVocabulary::lastNames().at(3);
     const SearchStatement search = customerSearchQuery(query);
-    const RawParams params = rawParams(search.params);
     compareWithRawSql(
-        state, [&] { return session.repository.searchCustomers(query).size(); },
-        [&] { return session.raw.run(search.sql, params); });
+        state, session, {{search.sql, rawParams(search.params), {"customer_id"}}},
+        [&] { return session.repository->searchCustomers(query); },
+        [](const std::vector<Customer>& customers) {
+            return std::vector<RowKeys>{
+                keysOf(customers, [](const Customer& c) { return rowKey({c.customer_id}); })};
+        });
+}
+
+// The number after the highest stored one, as the numbering rule reads them.
+RowKeys nextNumberAfter(RowKeys storedNumbers) {
+    std::int64_t highest = jobNumberSequenceFloor;
+    for (const std::string& number : storedNumbers) {
+        if (const auto sequence = jobNumberSequence(QString::fromStdString(number)))
+            highest = std::max(highest, *sequence);
+    }
+    return {jobNumberWithCheckDigit(highest + 1).toStdString()};
 }
 
 void nextJobNumber(benchmark::State& state, BenchmarkSession& session) {
     compareWithRawSql(
-        state,
-        [&] {
-            benchmark::DoNotOptimize(session.repository.nextJobNumber());
-            return std::size_t{1};
-        },
-        [&] {
-            session.raw.run(customer_job_sql::numericJobNumbers);
-            return std::size_t{1};
+        state, session,
+        {{customer_job_sql::numericJobNumbers, {}, {"job_number"}, false, nextNumberAfter}},
+        [&] { return session.repository->nextJobNumber(); },
+        [](const QString& number) { return std::vector<RowKeys>{{number.toStdString()}}; });
+}
+
+// The reads of opening a job's edit page: the job, its customer's saved
+// addresses and billing address.
+void findJob(benchmark::State& state, BenchmarkSession& session) {
+    const QString jobId = middleJobId(session);
+    compareWithRawSql(
+        state, session,
+        {{customer_job_sql::findJob, rawParams({jobId}), {"job_id", "customer_id"}}},
+        [&] { return session.repository->findJob(jobId); },
+        [](const std::optional<Job>& job) {
+            return std::vector<RowKeys>{job ? RowKeys{rowKey({job->job_id, job->customer_id})}
+                                            : RowKeys{}};
+        });
+}
+
+QString middleCustomerId(BenchmarkSession& session) {
+    return session.repository->findJob(middleJobId(session))->customer_id;
+}
+
+void listServiceAddresses(benchmark::State& state, BenchmarkSession& session) {
+    const QString customerId = middleCustomerId(session);
+    compareWithRawSql(
+        state, session,
+        {{customer_job_sql::listActiveServiceAddresses,
+          rawParams({customerId}),
+          {"address_id", "label"}}},
+        [&] { return session.repository->listServiceAddresses(customerId); },
+        [](const std::vector<CustomerServiceAddress>& links) {
+            return std::vector<RowKeys>{keysOf(links, [](const CustomerServiceAddress& link) {
+                return rowKey({link.address.address_id, link.label});
+            })};
+        });
+}
+
+void findBillingAddress(benchmark::State& state, BenchmarkSession& session) {
+    const QString customerId = middleCustomerId(session);
+    compareWithRawSql(
+        state, session,
+        {{customer_job_sql::findBillingAddress, rawParams({customerId}), {"address_id"}}},
+        [&] { return session.repository->findBillingAddress(customerId); },
+        [](const std::optional<Address>& address) {
+            return std::vector<RowKeys>{address ? RowKeys{rowKey({address->address_id})}
+                                                : RowKeys{}};
         });
 }
 
 // The statements createJobBundle runs for a new customer whose billing
 // address is its default property, in the same order and transaction.
-void rawJobBundle(RawSqlConnection& raw, const JobBundle& bundle) {
+std::size_t rawJobBundle(RawSqlConnection& raw, const JobBundle& bundle) {
     const CustomerServiceAddress& link = *bundle.serviceAddress;
     raw.run("BEGIN IMMEDIATE;");
     raw.run(customer_job_sql::saveAddress, rawParams(addressRowValues(*bundle.billingAddress)));
@@ -60,7 +160,7 @@ void rawJobBundle(RawSqlConnection& raw, const JobBundle& bundle) {
     raw.run(customer_job_sql::clearDefaultServiceAddress, rawParams({link.customer_id}));
     raw.run(customer_job_sql::saveServiceAddressLink, rawParams(serviceAddressLinkValues(link)));
     raw.run(customer_job_sql::saveJob, rawParams(jobRowValues(bundle.job)));
-    raw.run("COMMIT;");
+    return raw.run("COMMIT;");
 }
 
 void createJobBundle(benchmark::State& state, BenchmarkSession& session) {
@@ -68,15 +168,18 @@ void createJobBundle(benchmark::State& state, BenchmarkSession& session) {
     static std::int64_t nextIndex = 50'000'000;
     SyntheticBundles bundles(nextIndex);
     nextIndex += 10'000'000;
-    compareWithRawSql(
-        state,
+    timeAlternately(
+        state, 1,
         [&] {
-            session.repository.createJobBundle(bundles.next());
-            return std::size_t{1};
+            const JobBundle bundle = bundles.next();
+            return timeOf([&] {
+                session.repository->createJobBundle(bundle);
+                return true;
+            });
         },
         [&] {
-            rawJobBundle(session.raw, bundles.next());
-            return std::size_t{1};
+            const JobBundle bundle = bundles.next();
+            return timeOf([&] { return rawJobBundle(*session.raw, bundle); });
         });
 }
 
@@ -95,8 +198,17 @@ int main(int argc, char** argv) {
                            [fullName](auto& state, auto& s) { searchJobs(state, s, fullName); });
         registerComparison("searchJobs/job_number", session,
                            [jobNumber](auto& state, auto& s) { searchJobs(state, s, jobNumber); });
+        registerComparison("searchJobs/blank/cold", session, [](auto& state, auto& s) {
+            firstSearchAfterOpening(state, s, QString());
+        });
+        registerComparison("searchJobs/one_token/cold", session, [oneName](auto& state, auto& s) {
+            firstSearchAfterOpening(state, s, oneName);
+        });
         registerComparison("searchCustomers", session, searchCustomers);
         registerComparison("nextJobNumber", session, nextJobNumber);
+        registerComparison("findJob", session, findJob);
+        registerComparison("listServiceAddresses", session, listServiceAddresses);
+        registerComparison("findBillingAddress", session, findBillingAddress);
         // Last: it adds rows to the dataset.
         registerComparison("createJobBundle", session, createJobBundle);
     });

@@ -7,19 +7,15 @@ using namespace tolvane::bench;
 
 namespace {
 
-// A job from the middle of the business, with its generated entries.
-QString middleJobId(BenchmarkSession& session) {
-    return *session.opened.database.connection().queryOne(
-        "SELECT job_id FROM job ORDER BY created_at LIMIT 1 OFFSET ?;", {session.jobCount / 2},
-        [](const SqlRow& row) { return row.text("job_id"); });
-}
-
 void listJobEvents(benchmark::State& state, BenchmarkSession& session) {
     const QString jobId = middleJobId(session);
-    const RawParams params = rawParams({jobId});
     compareWithRawSql(
-        state, [&] { return session.repository.listJobEvents(jobId).size(); },
-        [&] { return session.raw.run(job_history_sql::listJobEvents, params); });
+        state, session, {{job_history_sql::listJobEvents, rawParams({jobId}), {"event_id"}}},
+        [&] { return session.repository->listJobEvents(jobId); },
+        [](const std::vector<JobEvent>& events) {
+            return std::vector<RowKeys>{
+                keysOf(events, [](const JobEvent& event) { return rowKey({event.eventId}); })};
+        });
 }
 
 } // namespace

@@ -56,7 +56,8 @@ sqlite3_stmt* RawSqlConnection::prepared(std::string_view sql) {
     return m_statements.emplace(std::move(key), statement).first->second;
 }
 
-std::size_t RawSqlConnection::run(std::string_view sql, const RawParams& params) {
+template <typename OnRow>
+std::size_t RawSqlConnection::step(std::string_view sql, const RawParams& params, OnRow onRow) {
     sqlite3_stmt* statement = prepared(sql);
     for (std::size_t index = 0; index < params.size(); ++index) {
         const int position = static_cast<int>(index) + 1;
@@ -69,10 +70,21 @@ std::size_t RawSqlConnection::run(std::string_view sql, const RawParams& params)
             sqlite3_bind_null(statement, position);
     }
     std::size_t rows = 0;
-    const int columns = sqlite3_column_count(statement);
     int code = SQLITE_OK;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
         ++rows;
+        onRow(statement);
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (code != SQLITE_DONE)
+        fail(m_handle);
+    return rows;
+}
+
+std::size_t RawSqlConnection::run(std::string_view sql, const RawParams& params) {
+    return step(sql, params, [this](sqlite3_stmt* statement) {
+        const int columns = sqlite3_column_count(statement);
         for (int column = 0; column < columns; ++column) {
             if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
                 m_checksum += static_cast<std::uint64_t>(sqlite3_column_int64(statement, column));
@@ -81,12 +93,37 @@ std::size_t RawSqlConnection::run(std::string_view sql, const RawParams& params)
                     static_cast<std::uint64_t>(sqlite3_column_bytes(statement, column)) + text[0];
             }
         }
+    });
+}
+
+std::vector<std::string> RawSqlConnection::keys(std::string_view sql, const RawParams& params,
+                                                const std::vector<std::string_view>& columns) {
+    sqlite3_stmt* statement = prepared(sql);
+    std::vector<int> positions;
+    for (const std::string_view name : columns) {
+        int found = -1;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (name == sqlite3_column_name(statement, column))
+                found = column;
+        }
+        if (found < 0)
+            throw std::runtime_error("no column " + std::string(name) + " in " + std::string(sql));
+        positions.push_back(found);
     }
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (code != SQLITE_DONE)
-        fail(m_handle);
-    return rows;
+    std::vector<std::string> keys;
+    step(sql, params, [&](sqlite3_stmt* row) {
+        std::string key;
+        for (std::size_t index = 0; index < positions.size(); ++index) {
+            const int column = positions[index];
+            if (index > 0)
+                key += '|';
+            if (const auto* text = sqlite3_column_text(row, column))
+                key.append(reinterpret_cast<const char*>(text),
+                           static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
+        }
+        keys.push_back(std::move(key));
+    });
+    return keys;
 }
 
 } // namespace tolvane::bench

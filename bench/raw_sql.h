@@ -37,9 +37,15 @@ public:
 
     // Binds, steps every row and reads every column of it; returns the rows.
     std::size_t run(std::string_view sql, const RawParams& params = {});
+    // Each row as the text of the named columns joined by "|", in order.
+    std::vector<std::string> keys(std::string_view sql, const RawParams& params,
+                                  const std::vector<std::string_view>& columns);
 
 private:
     sqlite3_stmt* prepared(std::string_view sql);
+    // Binds, steps every row handing it to onRow, and resets; returns the rows.
+    template <typename OnRow>
+    std::size_t step(std::string_view sql, const RawParams& params, OnRow onRow);
 
     sqlite3* m_handle = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs the benchmarks of a build folder (the first argument): generates
-# synthetic businesses of 10,000 and 100,000 jobs once into a temporary
-# folder, runs every benchmark program against both, and removes the files
-# afterwards. Further arguments go to the benchmark programs, for example
-# --benchmark_filter=searchJobs. BENCH_JOBS overrides the sizes, for example
-# BENCH_JOBS="1000 10000".
+# Runs the benchmarks of a build folder (the first argument) against synthetic
+# businesses of 10,000 and 100,000 jobs. The businesses are generated into a
+# temporary folder and removed afterwards, or, with BENCH_DATA=FOLDER, taken
+# from FOLDER/business-JOBS.db (generated there by the first run that finds
+# them missing) and copied for each run, since some benchmarks add rows.
+# Further arguments go to the benchmark programs, for example
+# --benchmark_filter=searchJobs or --cache-kib=2000 (the page cache of both
+# sides, in KiB, instead of the program's own). BENCH_JOBS overrides the
+# sizes, for example BENCH_JOBS="1000 10000".
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_FOLDER [benchmark options]}
@@ -14,20 +17,30 @@ sizes=${BENCH_JOBS:-"10000 100000"}
 
 data=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-bench.XXXXXX")
 trap 'rm -rf "$data"' EXIT
+store=${BENCH_DATA:-$data}
+mkdir -p "$store"
 
-# The sizes are generated side by side, one per core.
-datasets=()
+# Missing sizes are generated side by side, one per core.
 pids=()
 for jobs in $sizes; do
-  "$bench/bench_generate_business" "$data/business-$jobs.db" "$jobs" &
-  pids+=($!)
-  datasets+=("--dataset=$data/business-$jobs.db")
+  if [ ! -f "$store/business-$jobs.db" ]; then
+    ( "$bench/bench_generate_business" "$store/business-$jobs.db.partial" "$jobs" &&
+        mv "$store/business-$jobs.db.partial" "$store/business-$jobs.db" ) &
+    pids+=($!)
+  fi
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
 
+datasets=()
+for jobs in $sizes; do
+  if [ "$store" != "$data" ]; then cp "$store/business-$jobs.db" "$data/"; fi
+  datasets+=("--dataset=$data/business-$jobs.db")
+done
+
 # Reads first: the customer and job program ends by adding rows. Each
 # benchmark runs three times; the median is the figure to read.
-for program in bench_job_history bench_scheduling bench_customer_jobs; do
-  "$bench/$program" "${datasets[@]}" --benchmark_counters_tabular=true \
-    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"
+for program in bench_job_history bench_scheduling bench_customer_jobs bench_job_list; do
+  QT_QPA_PLATFORM=offscreen "$bench/$program" "${datasets[@]}" \
+    --benchmark_counters_tabular=true --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true "$@"
 done

@@ -15,14 +15,24 @@ struct ActiveAppointment {
     QDate day;
 };
 
-// The SQL yields a row per day and period in use; the records hold both
-// periods of a day, so they are compared by the periods in use.
-std::size_t periodsInUse(const CalendarAvailability& availability) {
-    return std::size_t(availability.morningUsed > 0) + std::size_t(availability.afternoonUsed > 0);
+// A day's record holds both periods, the SQL a row per period in use: the
+// record gives a row for each period in use, in the SQL's order of periods.
+RowKeys periodsInUse(const CalendarAvailability& availability, bool withDate) {
+    RowKeys keys;
+    const QString date = dateText(availability.date);
+    auto add = [&](AppointmentPeriod period, int used) {
+        const QString name = appointmentPeriodName(period);
+        if (used > 0)
+            keys.push_back(withDate ? rowKey({date, name, QString::number(used)})
+                                    : rowKey({name, QString::number(used)}));
+    };
+    add(AppointmentPeriod::afternoon, availability.afternoonUsed);
+    add(AppointmentPeriod::morning, availability.morningUsed);
+    return keys;
 }
 
 ActiveAppointment middleActiveAppointment(BenchmarkSession& session) {
-    SqliteConnection& connection = session.opened.database.connection();
+    SqliteConnection& connection = session.opened->database.connection();
     const std::int64_t active =
         *connection.queryOne("SELECT COUNT(*) AS value FROM appointment WHERE active = 1;", {},
                              [](const SqlRow& row) { return row.integer("value"); });
@@ -36,41 +46,57 @@ ActiveAppointment middleActiveAppointment(BenchmarkSession& session) {
 
 void getAvailability(benchmark::State& state, BenchmarkSession& session) {
     const QDate day = middleActiveAppointment(session).day;
-    const RawParams params = rawParams({dateText(day)});
     compareWithRawSql(
-        state, [&] { return periodsInUse(session.repository.getAvailability(day)); },
-        [&] { return session.raw.run(appointment_sql::dayAvailability, params); });
+        state, session,
+        {{appointment_sql::dayAvailability, rawParams({dateText(day)}), {"period", "used"}}},
+        [&] { return session.repository->getAvailability(day); },
+        [](const CalendarAvailability& availability) {
+            return std::vector<RowKeys>{periodsInUse(availability, false)};
+        });
 }
 
 void listMonthAvailability(benchmark::State& state, BenchmarkSession& session) {
     const QDate day = middleActiveAppointment(session).day;
     const QDate first(day.year(), day.month(), 1);
-    const RawParams params = rawParams({dateText(first), dateText(first.addMonths(1))});
     compareWithRawSql(
-        state,
-        [&] {
-            std::size_t periods = 0;
-            for (const auto& availability : session.repository.listMonthAvailability(day))
-                periods += periodsInUse(availability);
-            return periods;
-        },
-        [&] { return session.raw.run(appointment_sql::monthAvailability, params); });
+        state, session,
+        {{appointment_sql::monthAvailability,
+          rawParams({dateText(first), dateText(first.addMonths(1))}),
+          {"scheduled_date", "period", "used"}}},
+        [&] { return session.repository->listMonthAvailability(day); },
+        [](const std::vector<CalendarAvailability>& month) {
+            RowKeys keys;
+            for (const CalendarAvailability& availability : month) {
+                const RowKeys day = periodsInUse(availability, true);
+                keys.insert(keys.end(), day.begin(), day.end());
+            }
+            return std::vector<RowKeys>{keys};
+        });
 }
 
 void listScheduledJobs(benchmark::State& state, BenchmarkSession& session) {
     const QDate day = middleActiveAppointment(session).day;
-    const RawParams params = rawParams({dateText(day)});
     compareWithRawSql(
-        state, [&] { return session.repository.listScheduledJobs(day).size(); },
-        [&] { return session.raw.run(appointment_sql::scheduledJobs, params); });
+        state, session,
+        {{appointment_sql::scheduledJobs, rawParams({dateText(day)}), {"ap_id", "job_id"}}},
+        [&] { return session.repository->listScheduledJobs(day); },
+        [](const std::vector<ScheduledJob>& jobs) {
+            return std::vector<RowKeys>{keysOf(jobs, [](const ScheduledJob& job) {
+                return rowKey({job.appointment.appointmentId, job.job.job.job_id});
+            })};
+        });
 }
 
 void findActiveAppointment(benchmark::State& state, BenchmarkSession& session) {
     const QString jobId = middleActiveAppointment(session).jobId;
-    const RawParams params = rawParams({jobId});
     compareWithRawSql(
-        state, [&] { return session.repository.findActiveAppointment(jobId) ? std::size_t{1} : 0; },
-        [&] { return session.raw.run(appointment_sql::activeAppointment, params); });
+        state, session,
+        {{appointment_sql::activeAppointment, rawParams({jobId}), {"appointment_id"}}},
+        [&] { return session.repository->findActiveAppointment(jobId); },
+        [](const std::optional<Appointment>& appointment) {
+            return std::vector<RowKeys>{appointment ? RowKeys{rowKey({appointment->appointmentId})}
+                                                    : RowKeys{}};
+        });
 }
 
 } // namespace

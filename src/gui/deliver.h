@@ -38,7 +38,7 @@ void deliver(QObject* receiver, QFuture<T> future, OnValue onValue, OnFailure on
         watcher, &QFutureWatcherBase::finished, watcher,
         [watcher, onValue = std::move(onValue), onFailure = std::move(onFailure)]() mutable {
             watcher->deleteLater();
-            const QFuture<T> done = watcher->future();
+            QFuture<T> done = watcher->future();
             if (const std::exception_ptr failure = failureOf(QFuture<void>(done))) {
                 if constexpr (std::is_invocable_v<OnFailure, std::exception_ptr>)
                     onFailure(failure);
@@ -47,7 +47,9 @@ void deliver(QObject* receiver, QFuture<T> future, OnValue onValue, OnFailure on
             } else if constexpr (std::is_void_v<T>) {
                 onValue();
             } else {
-                onValue(done.result());
+                // Taken, not copied: a large result costs the GUI thread no copy
+                // now and no release when the watcher goes.
+                onValue(done.takeResult());
             }
         });
     watcher->setFuture(std::move(future));

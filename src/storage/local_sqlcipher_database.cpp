@@ -13,7 +13,8 @@ namespace {
 
 QByteArray decodeKey(const QString& keyText) {
     const auto decoded = QByteArray::fromBase64Encoding(
-        keyText.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        keyText.toLatin1(),
+        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || keyText.contains(u'+') || keyText.contains(u'/'))
         throw FormatError(u"The database key is not valid base64url text."_s);
     return *decoded;
@@ -27,21 +28,25 @@ std::string keyStatement(const QByteArray& key) {
 
 } // namespace
 
-LocalSqlCipherDatabase::LocalSqlCipherDatabase(DatabaseKeyStore& keyStore, DatabasePathProvider pathProvider)
+LocalSqlCipherDatabase::LocalSqlCipherDatabase(DatabaseKeyStore& keyStore,
+                                               DatabasePathProvider pathProvider)
     : m_keyStore(keyStore)
     , m_pathProvider(std::move(pathProvider)) {}
 
 LocalSqlCipherDatabase::~LocalSqlCipherDatabase() = default;
 
 QString LocalSqlCipherDatabase::defaultDatabasePath() {
-    const QDir folder(QDir(applicationDataFolder()).filePath(QString::fromUtf16(applicationFolderName)));
+    const QDir folder(
+        QDir(applicationDataFolder()).filePath(QString::fromUtf16(applicationFolderName)));
     if (!QDir().mkpath(folder.path()))
-        throw PlatformError(0, u"Unable to create %1."_s.arg(QDir::toNativeSeparators(folder.path())));
+        throw PlatformError(0,
+                            u"Unable to create %1."_s.arg(QDir::toNativeSeparators(folder.path())));
     return folder.filePath(QString::fromUtf16(databaseFileName));
 }
 
 SqliteConnection& LocalSqlCipherDatabase::connection() {
-    if (!m_connection) throw StateError(QString::fromUtf16(databaseNotOpenSentence));
+    if (!m_connection)
+        throw StateError(QString::fromUtf16(databaseNotOpenSentence));
     return *m_connection;
 }
 
@@ -56,7 +61,8 @@ QString LocalSqlCipherDatabase::keyFor(const QString& path) {
 }
 
 void LocalSqlCipherDatabase::open() {
-    if (m_connection) return;
+    if (m_connection)
+        return;
     const QString path = m_pathProvider();
     // The key comes first so that a key store that cannot be read leaves no
     // new, empty database file behind.
@@ -66,11 +72,18 @@ void LocalSqlCipherDatabase::open() {
     // The engine would otherwise write its own diagnostics to standard error.
     connection->execute("PRAGMA cipher_log_level = NONE;");
     connection->executeOnce(keyStatement(key));
-    const bool isSqlCipher = connection->queryOne("PRAGMA cipher_version;", {}, [](const SqlRow&) { return true; })
-                                 .value_or(false);
-    if (!isSqlCipher) throw StateError(QString::fromUtf16(engineNotSqlCipherSentence));
+    const bool isSqlCipher =
+        connection->queryOne("PRAGMA cipher_version;", {}, [](const SqlRow&) { return true; })
+            .value_or(false);
+    if (!isSqlCipher)
+        throw StateError(QString::fromUtf16(engineNotSqlCipherSentence));
     connection->execute("SELECT count(*) FROM sqlite_master;");
     connection->execute("PRAGMA foreign_keys = ON;");
+    // Per-connection settings, nothing in the file: a page cache that holds the
+    // working set of a large business (the engine's 2 MB default decrypts the
+    // same pages again on every search), and sorting space in memory.
+    connection->execute(pageCacheStatement);
+    connection->execute("PRAGMA temp_store = MEMORY;");
     migrateSchema(*connection);
     m_connection = std::move(connection);
 }

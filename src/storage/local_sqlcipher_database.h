@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace tolvane {
 
@@ -16,13 +17,18 @@ inline constexpr auto databaseKeyMissingSentence =
 inline constexpr auto databaseFileName = u"tolvane.db";
 inline constexpr auto applicationFolderName = u"Tolvane Services";
 
+// The open connection's page cache in KiB (a negative size counts KiB), as
+// chosen by the benchmarks' sweep.
+inline constexpr std::string_view pageCacheStatement = "PRAGMA cache_size = -65536;";
+
 using DatabasePathProvider = std::function<QString()>;
 
 // The one encrypted database of the program: opened once, keyed from the key
 // store, verified, migrated, and then shared by every repository.
 class LocalSqlCipherDatabase final : public ApplicationDatabase, public ConnectionSource {
 public:
-    LocalSqlCipherDatabase(DatabaseKeyStore& keyStore, DatabasePathProvider pathProvider = defaultDatabasePath);
+    LocalSqlCipherDatabase(DatabaseKeyStore& keyStore,
+                           DatabasePathProvider pathProvider = defaultDatabasePath);
     ~LocalSqlCipherDatabase() override;
 
     // Opens, keys, verifies and migrates; does nothing when already open. A

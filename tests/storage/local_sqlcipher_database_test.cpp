@@ -40,7 +40,9 @@ private:
     QString m_key;
 };
 
-QByteArray keyOf(char fill) { return QByteArray(32, fill); }
+QByteArray keyOf(char fill) {
+    return QByteArray(32, fill);
+}
 
 // Every file under the folder with a hash of its content.
 QMap<QString, QByteArray> snapshot(const QString& folder) {
@@ -62,21 +64,26 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
 }
 
 // Opens the file through the engine's own interface with the given key
-// statement and reads its schema version; nothing when the key does not open it.
-std::optional<int> userVersionWith(const QString& path, const std::string& keyStatement) {
+// statement and reads one integer setting; nothing when the key does not open it.
+std::optional<std::int64_t> pragmaWith(const QString& path, const std::string& keyStatement,
+                                       const char* pragma) {
     sqlite3* handle = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    std::optional<int> version;
+    std::optional<std::int64_t> value;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_exec(handle, keyStatement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
         sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) ==
             SQLITE_OK &&
-        sqlite3_prepare_v2(handle, "PRAGMA user_version;", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(handle, pragma, -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
-        version = sqlite3_column_int(statement, 0);
+        value = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
     sqlite3_close(handle);
-    return version;
+    return value;
+}
+
+std::string rawKeyStatement(const QByteArray& key) {
+    return "PRAGMA key = \"x'" + key.toHex().toStdString() + "'\";";
 }
 
 } // namespace
@@ -104,6 +111,30 @@ private slots:
         LocalSqlCipherDatabase again(keys, [&] { return path; });
         again.open();
         QCOMPARE(again.connection().userVersion(), 13);
+        QCOMPARE(test::readFileBytes(path), written);
+    }
+
+    void theOpenSetsItsPageCacheAndTempStoreOnTheConnectionOnly() {
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"tolvane.db"_s);
+        FixedKeyStore keys(keyOf('a'));
+        LocalSqlCipherDatabase(keys, [&] { return path; }).open();
+        const QByteArray written = test::readFileBytes(path);
+
+        LocalSqlCipherDatabase database(keys, [&] { return path; });
+        database.open();
+        const auto setting = [&](std::string_view pragma, std::string_view column) {
+            return database.connection().queryOne(
+                pragma, {}, [&](const SqlRow& row) { return row.integer(column); });
+        };
+        // 64 MiB as KiB; 2 is MEMORY.
+        QCOMPARE(setting("PRAGMA cache_size;", "cache_size"), std::optional<std::int64_t>(-65536));
+        QCOMPARE(setting("PRAGMA temp_store;", "temp_store"), std::optional<std::int64_t>(2));
+
+        // Another connection to the same file finds the engine's defaults.
+        const std::string key = rawKeyStatement(keyOf('a'));
+        QCOMPARE(pragmaWith(path, key, "PRAGMA cache_size;"), std::optional<std::int64_t>(-2000));
+        QCOMPARE(pragmaWith(path, key, "PRAGMA temp_store;"), std::optional<std::int64_t>(0));
         QCOMPARE(test::readFileBytes(path), written);
     }
 
@@ -160,11 +191,10 @@ private slots:
         const QByteArray key =
             QByteArray::fromBase64(keyText.toLatin1(), QByteArray::Base64UrlEncoding);
         QCOMPARE(key.size(), 32);
-        const std::string statement = asRawKey
-                                          ? "PRAGMA key = \"x'" + key.toHex().toStdString() + "'\";"
-                                          : "PRAGMA key = '" + keyText.toStdString() + "';";
-        QCOMPARE(userVersionWith(db.databasePath(), statement),
-                 opens ? std::optional(13) : std::nullopt);
+        const std::string statement =
+            asRawKey ? rawKeyStatement(key) : "PRAGMA key = '" + keyText.toStdString() + "';";
+        QCOMPARE(pragmaWith(db.databasePath(), statement, "PRAGMA user_version;"),
+                 opens ? std::optional<std::int64_t>(13) : std::nullopt);
     }
 
     void aDatabaseThatHoldsDataNeverGetsANewKey_data() {

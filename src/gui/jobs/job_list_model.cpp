@@ -4,6 +4,10 @@
 #include "gui/widgets/list_row_delegate.h"
 #include "jobs/job_status.h"
 
+#include <QThreadPool>
+
+#include <utility>
+
 namespace tolvane {
 
 using namespace Qt::StringLiterals;
@@ -67,8 +71,13 @@ JobListModel::JobListModel(QObject* parent)
 
 void JobListModel::setResults(std::vector<JobSearchResult> results) {
     beginResetModel();
-    m_results = std::move(results);
+    std::vector<JobSearchResult> previous = std::exchange(m_results, std::move(results));
     endResetModel();
+    // Freeing a large earlier result text by text would hold the GUI thread
+    // for longer than a frame; nothing else refers to it any more.
+    if (!previous.empty())
+        QThreadPool::globalInstance()->start(
+            [discarded = std::move(previous)]() mutable { discarded.clear(); });
 }
 
 void JobListModel::setScope(JobAddressSearchScope scope) {

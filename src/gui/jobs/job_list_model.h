@@ -11,7 +11,8 @@ namespace tolvane {
 // The job list's rows: title "number — first last", then the status with the
 // address copy of the scope in force, the appliance and the reported problem
 // (the last two only when not empty). Texts are built when a row is drawn, so
-// putting a large result into the list costs no more than a move.
+// putting a large result into the list costs no more than a move, and the
+// result it replaces is released on a worker thread.
 class JobListModel : public QAbstractListModel {
     Q_OBJECT
 

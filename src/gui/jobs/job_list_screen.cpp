@@ -5,11 +5,11 @@
 #include "gui/deliver.h"
 #include "gui/jobs/job_entry_screen.h"
 #include "gui/jobs/job_list_model.h"
+#include "gui/jobs/job_list_view.h"
 #include "gui/jobs/job_screen_texts.h"
 #include "gui/widgets/activating_list_view.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
-#include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/outlined_drop_down.h"
 #include "gui/widgets/outlined_text_field.h"
@@ -102,13 +102,7 @@ JobListScreen::JobListScreen(WorkspaceServices services, PageStack& pages, QWidg
     filterRow->addWidget(clear, 0, Qt::AlignBottom);
 
     m_model = new JobListModel(this);
-    m_list = new ActivatingListView(this);
-    m_list->setObjectName(u"jobList"_s);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new ListRowDelegate(glyph::repairKit, m_list));
-    // Large results are laid out in slices, so the window stays responsive.
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(200);
+    m_list = makeJobListView(m_model, this);
     auto* loading = new QWidget(this);
     auto* loadingLayout = new QVBoxLayout(loading);
     auto* ring = new ProgressRing(loading);

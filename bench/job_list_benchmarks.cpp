@@ -1,0 +1,134 @@
+// The job list taking a finished blank search: the longest the GUI thread is
+// held by any one event, from the delivery of the result until its last row
+// is laid out (the reported time; one frame is 16 ms), beside the wall time
+// to the first paint of the list and to the end of its layout.
+// Run with QT_QPA_PLATFORM=offscreen.
+#include "comparison.h"
+#include "gui/app/application_theme.h"
+#include "gui/deliver.h"
+#include "gui/jobs/job_list_model.h"
+#include "gui/jobs/job_list_view.h"
+#include "gui/widgets/activating_list_view.h"
+
+#include <QApplication>
+#include <QFuture>
+#include <QVBoxLayout>
+
+using namespace tolvane;
+using namespace tolvane::bench;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using SearchOutcome = std::optional<std::vector<JobSearchResult>>;
+
+// Times every event the GUI thread handles from its event loop (not the
+// events sent inside another one, such as paints inside an update request).
+class EventTimingApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+
+  bool notify(QObject *receiver, QEvent *event) override {
+    if (m_depth > 0)
+      return QApplication::notify(receiver, event);
+    ++m_depth;
+    const auto start = Clock::now();
+    const bool handled = QApplication::notify(receiver, event);
+    longest = std::max<Seconds>(longest, Clock::now() - start);
+    --m_depth;
+    return handled;
+  }
+
+  Seconds longest{};
+
+private:
+  int m_depth = 0;
+};
+
+// Notes the first paint of a widget.
+class PaintWatch : public QObject {
+public:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint && !painted)
+      painted = Clock::now();
+    return QObject::eventFilter(watched, event);
+  }
+  std::optional<Clock::time_point> painted;
+};
+
+bool everyRowLaidOut(const ActivatingListView &view,
+                     const JobListModel &model) {
+  const int rows = model.rowCount();
+  return rows == 0 || view.visualRect(model.index(rows - 1)).isValid();
+}
+
+void settle(QApplication &application, const ActivatingListView &view,
+            const JobListModel &model) {
+  while (!everyRowLaidOut(view, model))
+    application.processEvents();
+  application.processEvents();
+}
+
+SearchOutcome blankSearch(BenchmarkSession &session) {
+  return session.repository->searchJobs(
+      QString(), JobAddressSearchScope::service, std::nullopt);
+}
+
+// replacing: the list already shows an earlier result of the same size.
+void putResultIntoTheList(benchmark::State &state, BenchmarkSession &session,
+                          bool replacing) {
+  auto &application =
+      *static_cast<EventTimingApplication *>(QCoreApplication::instance());
+  QWidget window;
+  auto *model = new JobListModel(&window);
+  ActivatingListView *view = makeJobListView(model, &window);
+  (new QVBoxLayout(&window))->addWidget(view);
+  window.resize(1280, 800);
+  window.show();
+  PaintWatch watch;
+  view->viewport()->installEventFilter(&watch);
+  Seconds firstPaint{};
+  Seconds layout{};
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    model->setResults(replacing ? std::move(*blankSearch(session))
+                                : std::vector<JobSearchResult>());
+    settle(application, *view, *model);
+    // In the program the search ran on the executor: its result is ready.
+    QFuture<SearchOutcome> finished =
+        QtFuture::makeReadyFuture(blankSearch(session));
+    watch.painted.reset();
+    application.longest = {};
+
+    const auto start = Clock::now();
+    deliver(&window, std::move(finished), [model](SearchOutcome outcome) {
+      model->setResults(std::move(*outcome));
+    });
+    while (!watch.painted)
+      application.processEvents();
+    firstPaint += *watch.painted - start;
+    settle(application, *view, *model);
+    layout += Clock::now() - start;
+    state.SetIterationTime(application.longest.count());
+    rows = static_cast<std::size_t>(model->rowCount());
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["first_paint_ms"] = firstPaint.count() * 1000.0 / iterations;
+  state.counters["layout_ms"] = layout.count() * 1000.0 / iterations;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  EventTimingApplication application(argc, argv);
+  applyApplicationTheme(application);
+  return runComparisons(argc, argv, [](BenchmarkSession &session) {
+    registerComparison(
+        "jobList/first_result", session,
+        [](auto &state, auto &s) { putResultIntoTheList(state, s, false); });
+    registerComparison(
+        "jobList/replacing_a_result", session,
+        [](auto &state, auto &s) { putResultIntoTheList(state, s, true); });
+  });
+}
