@@ -31,3 +31,7 @@ for program in bench_job_history bench_scheduling bench_customer_jobs; do
   "$bench/$program" "${datasets[@]}" --benchmark_counters_tabular=true \
     --benchmark_repetitions=3 --benchmark_report_aggregates_only=true "$@"
 done
+
+# The documents build from snapshots made in memory: no dataset.
+"$bench/bench_documents" --benchmark_counters_tabular=true --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true "$@"

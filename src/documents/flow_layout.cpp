@@ -73,6 +73,7 @@ private:
             return;
         }
         m_y += band.height;
+        m_pageEmpty = false;
     }
 
     void placeBand(const Band& band) {
