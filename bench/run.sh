@@ -44,3 +44,7 @@ for program in bench_job_history bench_scheduling bench_customer_jobs bench_job_
     --benchmark_counters_tabular=true --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true "$@"
 done
+
+# The documents build from snapshots made in memory: no dataset.
+"$bench/bench_documents" --benchmark_counters_tabular=true --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true "$@"

@@ -1,0 +1,266 @@
+#include "documents/flow_bands.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tolvane {
+
+namespace {
+
+// Tolerance for comparing measured offsets.
+constexpr qreal epsilon = 0.001;
+// How many table rows are measured between two progress reports.
+constexpr std::size_t rowsPerReport = 256;
+
+// Lines of equal height: cuts between them, offset by the space above.
+std::vector<qreal> lineCuts(qreal above, int lineCount, qreal lineHeight) {
+    std::vector<qreal> cuts;
+    for (int line = 1; line < lineCount; ++line)
+        cuts.push_back(above + line * lineHeight);
+    return cuts;
+}
+
+bool lineInPart(qreal top, qreal lineHeight, qreal from, qreal to) {
+    return top >= from - epsilon && top + lineHeight <= to + epsilon;
+}
+
+qreal alignedLeft(Qt::Alignment alignment, qreal left, qreal right, qreal textWidth) {
+    if (alignment & Qt::AlignRight)
+        return right - textWidth;
+    if (alignment & Qt::AlignHCenter)
+        return left + (right - left - textWidth) / 2;
+    return left;
+}
+
+Band textBand(const TextBlock& block, qreal width, const TextMeasure& measure) {
+    const QStringList lines = measure.wrap(block.text.style, block.text.text, width);
+    const qreal lineHeight = measure.lineHeight(block.text.style);
+    Band band;
+    band.height = lines.size() * lineHeight;
+    band.cuts = lineCuts(0, int(lines.size()), lineHeight);
+    band.keepWithNext = block.keepWithNext;
+    band.paint = [lines, lineHeight, width, block, &measure](std::vector<PlacedItem>& items,
+                                                             QPointF topLeft, qreal from, qreal to) {
+        for (int index = 0; index < lines.size(); ++index) {
+            const qreal top = index * lineHeight;
+            if (!lineInPart(top, lineHeight, from, to))
+                continue;
+            const qreal textWidth = measure.width(block.text.style, lines[index]);
+            const qreal left =
+                alignedLeft(block.alignment, topLeft.x(), topLeft.x() + width, textWidth);
+            items.push_back(placedText(measure, {lines[index], block.text.style},
+                                       QPointF(left, topLeft.y() + top - from)));
+        }
+    };
+    return band;
+}
+
+Band textRowBand(const TextRowBlock& block, qreal width, const TextMeasure& measure) {
+    // The two texts share a baseline.
+    const qreal baseline = std::max(measure.ascent(block.left.style), measure.ascent(block.right.style));
+    const qreal leftTop = baseline - measure.ascent(block.left.style);
+    const qreal rightTop = baseline - measure.ascent(block.right.style);
+    Band band;
+    band.height = std::max(leftTop + measure.lineHeight(block.left.style),
+                           rightTop + measure.lineHeight(block.right.style));
+    band.keepWithNext = block.keepWithNext;
+    band.paint = [block, width, leftTop, rightTop, &measure](std::vector<PlacedItem>& items,
+                                                             QPointF topLeft, qreal, qreal) {
+        items.push_back(placedText(measure, block.left, topLeft + QPointF(0, leftTop)));
+        const qreal rightWidth = measure.width(block.right.style, block.right.text);
+        items.push_back(
+            placedText(measure, block.right, topLeft + QPointF(width - rightWidth, rightTop)));
+    };
+    return band;
+}
+
+Band summaryBoxBand(const SummaryBoxRowBlock& block, qreal width, const TextMeasure& measure) {
+    const SummaryBoxStyle& style = block.style;
+    const qreal labelHeight = measure.lineHeight(style.label);
+    const qreal count = qreal(block.boxes.size());
+    const qreal boxWidth = count > 0 ? (width - block.gap * (count - 1)) / count : 0;
+    Band band;
+    band.height = style.padding.top() + labelHeight + style.labelGap +
+                  measure.lineHeight(style.value) + style.padding.bottom();
+    band.paint = [block, boxWidth, labelHeight, height = band.height,
+                  &measure](std::vector<PlacedItem>& items, QPointF topLeft, qreal, qreal) {
+        const SummaryBoxStyle& style = block.style;
+        qreal left = topLeft.x();
+        for (const SummaryBox& box : block.boxes) {
+            const QRectF rect(left, topLeft.y(), boxWidth, height);
+            items.push_back(
+                PlacedBox{rect, style.fill, style.border, style.borderWidth, style.cornerRadius});
+            const QRectF inner = rect.marginsRemoved(style.padding);
+            PlacedText label = placedText(measure, {box.label, style.label}, inner.topLeft());
+            label.clip = inner;
+            items.push_back(label);
+            PlacedText value = placedText(
+                measure, {box.value, style.value},
+                inner.topLeft() + QPointF(0, labelHeight + style.labelGap));
+            value.clip = inner;
+            items.push_back(value);
+            left += boxWidth + block.gap;
+        }
+    };
+    return band;
+}
+
+// One table row (or the heading row) with its cells' lines.
+Band tableRowBand(int row, const QStringList& cells, const TableBlock& table,
+                  const std::vector<qreal>& widths, const TextMeasure& measure) {
+    const TableStyle& style = table.style;
+    const bool heading = row < 0;
+    const TextStyle& text = heading ? style.heading : style.body;
+    const qreal padding = style.cellPadding.left() + style.cellPadding.right();
+    std::vector<QStringList> cellLines;
+    int lineCount = 1;
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        const QString cell = column < std::size_t(cells.size()) ? cells[int(column)] : QString();
+        cellLines.push_back(style.cellText == CellText::wrapped
+                                ? measure.wrap(text, cell, std::max<qreal>(widths[column] - padding, 1))
+                                : QStringList{singleLine(cell)});
+        lineCount = std::max(lineCount, int(cellLines.back().size()));
+    }
+    const qreal lineHeight = measure.lineHeight(text);
+    Band band;
+    band.row = row;
+    band.height = style.cellPadding.top() + lineCount * lineHeight + style.cellPadding.bottom();
+    band.cuts = lineCuts(style.cellPadding.top(), lineCount, lineHeight);
+    band.keepWithNext = heading;
+    const QColor fill = heading            ? style.headingFill
+                        : row % 2 == 0     ? style.bodyFill
+                        : style.alternateBodyFill.isValid() ? style.alternateBodyFill
+                                                            : style.bodyFill;
+    band.paint = [cellLines = std::move(cellLines), &table, widths, text, fill, lineHeight,
+                  &measure](std::vector<PlacedItem>& items, QPointF topLeft, qreal from, qreal to) {
+        const TableStyle& style = table.style;
+        qreal left = topLeft.x();
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            const QRectF cell(left, topLeft.y(), widths[column], to - from);
+            items.push_back(PlacedBox{cell, fill, style.border, style.borderWidth, 0});
+            const qreal innerLeft = left + style.cellPadding.left();
+            const qreal innerRight = left + widths[column] - style.cellPadding.right();
+            const QStringList& lines = cellLines[column];
+            for (int index = 0; index < lines.size(); ++index) {
+                const qreal top = style.cellPadding.top() + index * lineHeight;
+                if (!lineInPart(top, lineHeight, from, to))
+                    continue;
+                const qreal textWidth = measure.width(text, lines[index]);
+                const qreal textLeft =
+                    alignedLeft(table.columns[column].alignment, innerLeft, innerRight, textWidth);
+                PlacedText placed = placedText(measure, {lines[index], text},
+                                               QPointF(textLeft, topLeft.y() + top - from));
+                if (style.cellText == CellText::clipped)
+                    placed.clip = QRectF(innerLeft, cell.top(), innerRight - innerLeft, cell.height());
+                items.push_back(std::move(placed));
+            }
+            left += widths[column];
+        }
+    };
+    return band;
+}
+
+Band amountLinesBand(const AmountLinesBlock& block, qreal width, const TextMeasure& measure) {
+    TextStyle bold = block.style;
+    bold.bold = true;
+    Band band;
+    for (const AmountLine& line : block.lines)
+        band.height += (line.ruleAbove ? 2 * block.ruleGap : 0) +
+                       measure.lineHeight(line.bold ? bold : block.style);
+    band.paint = [block, bold, width, &measure](std::vector<PlacedItem>& items, QPointF topLeft,
+                                                qreal, qreal) {
+        const qreal right = topLeft.x() + width;
+        const qreal left = right - block.width;
+        qreal top = topLeft.y();
+        for (const AmountLine& line : block.lines) {
+            if (line.ruleAbove) {
+                top += block.ruleGap;
+                items.push_back(PlacedRule{QLineF(left, top, right, top), block.ruleColor, 0.75});
+                top += block.ruleGap;
+            }
+            const TextStyle& style = line.bold ? bold : block.style;
+            items.push_back(placedText(measure, {line.label, style}, QPointF(left, top)));
+            const qreal amountWidth = measure.width(style, line.amount);
+            items.push_back(
+                placedText(measure, {line.amount, style}, QPointF(right - amountWidth, top)));
+            top += measure.lineHeight(style);
+        }
+    };
+    return band;
+}
+
+} // namespace
+
+std::vector<qreal> columnWidths(const std::vector<TableColumn>& columns, qreal width) {
+    qreal fixed = 0;
+    qreal weights = 0;
+    for (const TableColumn& column : columns) {
+        if (column.weight > 0)
+            weights += column.weight;
+        else
+            fixed += column.width;
+    }
+    const qreal shared = std::max<qreal>(width - fixed, 0);
+    std::vector<qreal> widths;
+    for (const TableColumn& column : columns)
+        widths.push_back(column.weight > 0 ? shared * column.weight / weights : column.width);
+    return widths;
+}
+
+PlacedText placedText(const TextMeasure& measure, const StyledText& text, QPointF topLeft) {
+    return PlacedText{QRectF(topLeft, QSizeF(measure.width(text.style, text.text),
+                                             measure.lineHeight(text.style))),
+                      measure.ascent(text.style), text.text, text.style, std::nullopt};
+}
+
+MeasuredBlocks measureBlocks(const std::vector<FlowBlock>& blocks, qreal width,
+                             const TextMeasure& measure, const ProgressReporter& progress) {
+    std::size_t totalRows = 0;
+    for (const FlowBlock& block : blocks)
+        if (const auto* table = std::get_if<TableBlock>(&block))
+            totalRows += table->rows.size();
+    std::size_t measuredRows = 0;
+
+    MeasuredBlocks measured;
+    for (std::size_t index = 0; index < blocks.size(); ++index) {
+        const std::size_t firstBand = measured.bands.size();
+        std::visit(
+            [&](const auto& block) {
+                using Kind = std::decay_t<decltype(block)>;
+                if constexpr (std::is_same_v<Kind, TextBlock>) {
+                    measured.bands.push_back(textBand(block, width, measure));
+                } else if constexpr (std::is_same_v<Kind, SpacerBlock>) {
+                    Band spacer;
+                    spacer.height = block.height;
+                    spacer.spacer = true;
+                    spacer.paint = [](std::vector<PlacedItem>&, QPointF, qreal, qreal) {};
+                    measured.bands.push_back(std::move(spacer));
+                } else if constexpr (std::is_same_v<Kind, TextRowBlock>) {
+                    measured.bands.push_back(textRowBand(block, width, measure));
+                } else if constexpr (std::is_same_v<Kind, SummaryBoxRowBlock>) {
+                    measured.bands.push_back(summaryBoxBand(block, width, measure));
+                } else if constexpr (std::is_same_v<Kind, AmountLinesBlock>) {
+                    measured.bands.push_back(amountLinesBand(block, width, measure));
+                } else {
+                    const std::vector<qreal>& widths = measured.columnWidths[int(index)] =
+                        columnWidths(block.columns, width);
+                    QStringList titles;
+                    for (const TableColumn& column : block.columns)
+                        titles.append(column.title);
+                    measured.bands.push_back(tableRowBand(-1, titles, block, widths, measure));
+                    for (std::size_t row = 0; row < block.rows.size(); ++row) {
+                        measured.bands.push_back(
+                            tableRowBand(int(row), block.rows[row], block, widths, measure));
+                        if (++measuredRows % rowsPerReport == 0)
+                            progress.report(double(measuredRows) / double(totalRows));
+                    }
+                }
+            },
+            blocks[index]);
+        for (std::size_t band = firstBand; band < measured.bands.size(); ++band)
+            measured.bands[band].block = int(index);
+    }
+    return measured;
+}
+
+} // namespace tolvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "documents/text_style.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+// Measures document text at 72 dpi (one unit is one point), whatever device
+// the pages are painted on later. Safe off the GUI thread: it measures against
+// an image, not a screen. One instance per build; not shared between threads.
+class TextMeasure {
+public:
+    TextMeasure();
+
+    qreal lineHeight(const TextStyle& style) const;
+    qreal ascent(const TextStyle& style) const;
+    qreal width(const TextStyle& style, const QString& text) const;
+    // The text broken into lines no wider than width (at word boundaries,
+    // inside a word only when it is longer than a line); line breaks in the
+    // text are kept. Never empty: an empty text is one empty line.
+    QStringList wrap(const TextStyle& style, const QString& text, qreal width) const;
+
+private:
+    const QFontMetricsF& metrics(const TextStyle& style) const;
+
+    QImage m_device;
+    mutable std::vector<std::pair<TextStyle, std::unique_ptr<QFontMetricsF>>> m_metrics;
+};
+
+// The text on one line: line breaks become blanks.
+QString singleLine(QString text);
+
+} // namespace tolvane
