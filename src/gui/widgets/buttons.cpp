@@ -25,4 +25,8 @@ QPushButton* makeButton(const QString& text, const QString& objectName, ButtonKi
     return button;
 }
 
+void setErrorTone(QPushButton* button) {
+    button->setProperty("tone", u"error"_s);
+}
+
 } // namespace tolvane

@@ -14,4 +14,7 @@ enum class ButtonKind { filled, outlined, text };
 QPushButton* makeButton(const QString& text, const QString& objectName, ButtonKind kind,
                         QWidget* parent = nullptr);
 
+// Draws the button in the error colour, for actions that undo or remove.
+void setErrorTone(QPushButton* button);
+
 } // namespace tolvane

@@ -26,7 +26,15 @@ QFont titleFont(const QFont& base) {
 ListRowDelegate::ListRowDelegate(char32_t leadingGlyph, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_leading(leadingGlyph ? materialIcon(leadingGlyph, theme::onSurfaceVariant()) : QIcon())
-    , m_chevron(materialIcon(glyph::chevronRight, theme::onSurfaceVariant())) {}
+    , m_chevron(materialIcon(glyph::chevronRight, theme::onSurfaceVariant()))
+    , m_menu(materialIcon(glyph::moreVertical, theme::onSurfaceVariant()))
+    , m_menuDisabled(
+          materialIcon(glyph::moreVertical, theme::disabled(theme::onSurfaceVariant()))) {}
+
+QRect ListRowDelegate::trailingMarkRect(const QRect& rowRect) {
+    return QRect(rowRect.right() - horizontalPadding - iconSize + 1,
+                 rowRect.top() + rowRect.height() / 2 - iconSize / 2, iconSize, iconSize);
+}
 
 int ListRowDelegate::textLeft() const {
     return m_leading.isNull() ? horizontalPadding : horizontalPadding + iconSize + iconGap;
@@ -60,8 +68,19 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         m_leading.paint(painter, QRect(row.left() + horizontalPadding, middle - iconSize / 2,
                                        iconSize, iconSize));
     }
-    m_chevron.paint(painter, QRect(row.right() - horizontalPadding - iconSize + 1,
-                                   middle - iconSize / 2, iconSize, iconSize));
+    const QVariant mark = index.data(list_row::trailingMark);
+    switch (mark.isValid() ? mark.value<list_row::TrailingMark>()
+                           : list_row::TrailingMark::chevron) {
+    case list_row::TrailingMark::chevron:
+        m_chevron.paint(painter, trailingMarkRect(row));
+        break;
+    case list_row::TrailingMark::menu:
+        (option.state & QStyle::State_Enabled ? m_menu : m_menuDisabled)
+            .paint(painter, trailingMarkRect(row));
+        break;
+    case list_row::TrailingMark::none:
+        break;
+    }
 
     // Stored text is painted as it is: never interpreted as markup.
     const int left = row.left() + textLeft();

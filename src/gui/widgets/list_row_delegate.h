@@ -11,18 +11,25 @@ enum Role {
     subtitleLines = Qt::UserRole + 1,
     // Their number, cheap to give for every row: the view sizes rows by it.
     subtitleLineCount,
+    // The mark at the row's end, a TrailingMark; a chevron when not given.
+    trailingMark,
 };
+
+enum class TrailingMark { chevron, menu, none };
 } // namespace list_row
 
 // Paints a list row as plain text, without a widget per row: an optional
-// leading icon, the title, the subtitle lines, a trailing chevron and a thin
-// divider under every row but the last.
+// leading icon, the title, the subtitle lines, a trailing chevron or menu mark
+// and a thin divider under every row but the last.
 class ListRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
     // No leading icon when leadingGlyph is 0.
     explicit ListRowDelegate(char32_t leadingGlyph, QObject* parent = nullptr);
+
+    // Where the trailing mark of a row with this rectangle is painted.
+    static QRect trailingMarkRect(const QRect& rowRect);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -33,6 +40,8 @@ private:
 
     QIcon m_leading;
     QIcon m_chevron;
+    QIcon m_menu;
+    QIcon m_menuDisabled;
 };
 
 } // namespace tolvane
