@@ -158,6 +158,10 @@ void AppointmentStore::scheduleFollowUp(const Appointment& appointment) {
         insertAppointment(appointment);
         setJobStatus(appointment.jobId, JobStatus::scheduled(), appointment.createdAt);
         insertScheduledEvent(appointment, QString::fromUtf16(followUpEventComment));
+        // Checked before the commit, so a failed check leaves nothing behind.
+        const std::optional<Appointment> active = findActiveAppointment(appointment.jobId);
+        if (!active || active->appointmentId != appointment.appointmentId)
+            throw StateError(QString::fromUtf16(followUpVerificationSentence));
     });
 }
 

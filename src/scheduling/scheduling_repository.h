@@ -49,7 +49,8 @@ public:
     // The visit happened; the job goes to In process.
     virtual void closeAppointment(const Appointment& appointment) = 0;
     // A new appointment for a job without an active one; the job goes to
-    // Scheduled.
+    // Scheduled. Before the commit it checks that the new appointment is the
+    // job's active one, and otherwise rolls back with a StateError.
     virtual void scheduleFollowUp(const Appointment& appointment) = 0;
 
     // The customer and job with the history entry recording the status change;

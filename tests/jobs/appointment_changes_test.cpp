@@ -268,6 +268,29 @@ private slots:
         QVERIFY(!fixture.database.connection().inTransaction());
     }
 
+    // The follow-up checks, before its commit, that the new appointment is the
+    // job's active one; a failed check leaves no appointment, status or entry.
+    void followUpThatIsNotActiveAfterWritingLeavesNothing() {
+        AppointmentChanges fixture(Start::deferred);
+        SqliteConnection& connection = fixture.database.connection();
+        // Stands for any write that takes the new appointment off the calendar
+        // before the transaction ends.
+        connection.execute("CREATE TEMP TRIGGER follow_up_lost AFTER INSERT ON appointment BEGIN"
+                           " UPDATE appointment SET active = 0, disposition = 'closed'"
+                           " WHERE appointment_id = NEW.appointment_id; END;");
+        const QString before = fixture.database.contents();
+        const QStringList jobsBefore = fixture.jobs();
+
+        QCOMPARE(failureOf([&] { fixture.repository.scheduleFollowUp(followUp); }),
+                 u"Bad state: Follow-up persistence verification failed."_s);
+
+        QCOMPARE(fixture.database.contents(), before);
+        QCOMPARE(fixture.appointments(), QStringList());
+        QCOMPARE(fixture.jobs(), jobsBefore);
+        QCOMPARE(fixture.events(), QStringList());
+        QVERIFY(!connection.inTransaction());
+    }
+
     void scheduledBundleWithATakenNumberLeavesNothing() {
         AppointmentChanges fixture(Start::booked);
         const QString before = fixture.database.contents();

@@ -78,6 +78,9 @@ QPushButton[kind="filled"]:hover { background: %9; }
 QPushButton[kind="filled"]:focus { border: 2px solid %10; }
 QPushButton[kind="filled"]:disabled { background: %8; color: %7; }
 QPushButton[kind="text"] { border: none; padding: 0px 12px; }
+QPushButton[tone="error"]:enabled { color: %13; }
+QPushButton[tone="error"][kind="outlined"]:enabled { border-color: %13; }
+QPushButton[tone="error"][kind="filled"]:enabled { background: %13; color: %2; }
 QLineEdit {
     background: %2; color: %3; border: 1px solid %3; border-radius: 4px; padding: 6px 8px;
     selection-background-color: %1;
@@ -96,7 +99,8 @@ QToolButton::menu-indicator { image: none; }
 )"_s.arg(primary, theme::surface().name(), onSurface, outlineVariant, rgba(theme::primary(), 0.08f),
          rgba(theme::primary(), 0.14f), disabledText, disabledFill,
          theme::primary().lighter(125).name(), theme::onPrimaryContainer().name(),
-         theme::inverseSurface().name(), theme::inverseOnSurface().name());
+         theme::inverseSurface().name(), theme::inverseOnSurface().name())
+        .arg(theme::error().name());
 }
 
 } // namespace

@@ -83,7 +83,6 @@ CustomerAddressScreen::CustomerAddressScreen(WorkspaceServices services, Custome
     m_list->setObjectName(u"savedAddressList"_s);
     m_list->setModel(m_model);
     auto* delegate = new ListRowDelegate(0, m_list);
-    delegate->setTrailingGlyph(glyph::moreVertical);
     m_list->setItemDelegate(delegate);
     m_list->setFrameShape(QFrame::StyledPanel);
     auto* columnLayout = new QVBoxLayout(column);
@@ -171,7 +170,7 @@ void CustomerAddressScreen::openRowMenu(const QModelIndex& index) {
                 &QAction::triggered, this, [this, saved] { setActive(saved, true); });
     }
     // Right-aligned under the row's menu mark.
-    const QRect mark = ListRowDelegate::trailingRect(m_list->visualRect(index));
+    const QRect mark = ListRowDelegate::trailingMarkRect(m_list->visualRect(index));
     menu->popup(m_list->viewport()->mapToGlobal(
         QPoint(mark.right() - menu->sizeHint().width(), mark.bottom())));
 }

@@ -73,6 +73,9 @@ QVariant SavedAddressListModel::data(const QModelIndex& index, int role) const {
             chips << QString::fromUtf16(defaultBillingChip);
         return chips;
     }
+    case list_row::trailingMark:
+        // Every address has its menu, inactive ones included.
+        return QVariant::fromValue(list_row::TrailingMark::menu);
     case list_row::dimmed:
         return !saved.active;
     default:

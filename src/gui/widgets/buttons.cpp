@@ -54,4 +54,8 @@ void placeFloatingButton(QPushButton* button, int margin) {
                         parent->height() - margin - size.height(), size.width(), size.height());
 }
 
+void setErrorTone(QPushButton* button) {
+    button->setProperty("tone", u"error"_s);
+}
+
 } // namespace tolvane

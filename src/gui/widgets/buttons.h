@@ -20,5 +20,7 @@ QPushButton* makeFloatingButton(const QString& text, const QString& objectName, 
                                 QWidget* parent);
 // Puts the button margin away from its parent's bottom right corner.
 void placeFloatingButton(QPushButton* button, int margin);
+// Draws the button in the error colour, for actions that undo or remove.
+void setErrorTone(QPushButton* button);
 
 } // namespace tolvane

@@ -14,14 +14,21 @@ using namespace Qt::StringLiterals;
 
 ConfirmationDialog::ConfirmationDialog(const QString& title, const QString& text,
                                        const QString& confirmText, QWidget* parent)
+    : ConfirmationDialog(title, text, QString::fromUtf16(cancelText), confirmText, Tone::normal,
+                         parent) {}
+
+ConfirmationDialog::ConfirmationDialog(const QString& title, const QString& text,
+                                       const QString& declineText, const QString& confirmText,
+                                       Tone confirmTone, QWidget* parent)
     : QDialog(parent) {
     setObjectName(u"confirmationDialog"_s);
     setWindowTitle(title);
     auto* sentence = styledLabel(text, TextStyle::body, u"confirmationText"_s, this);
     sentence->setWordWrap(true);
-    auto* cancel =
-        makeButton(QString::fromUtf16(cancelText), u"cancelButton"_s, ButtonKind::text, this);
+    auto* cancel = makeButton(declineText, u"cancelButton"_s, ButtonKind::text, this);
     auto* confirm = makeButton(confirmText, u"confirmButton"_s, ButtonKind::filled, this);
+    if (confirmTone == Tone::error)
+        setErrorTone(confirm);
     layOutDialog(this, title, {sentence}, {cancel, confirm});
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);

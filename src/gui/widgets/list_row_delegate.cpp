@@ -56,13 +56,12 @@ int paintChips(QPainter* painter, const QStringList& chips, int right, int middl
 ListRowDelegate::ListRowDelegate(char32_t leadingGlyph, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_leading(leadingGlyph ? materialIcon(leadingGlyph, theme::onSurfaceVariant()) : QIcon())
-    , m_trailing(materialIcon(glyph::chevronRight, theme::onSurfaceVariant())) {}
+    , m_chevron(materialIcon(glyph::chevronRight, theme::onSurfaceVariant()))
+    , m_menu(materialIcon(glyph::moreVertical, theme::onSurfaceVariant()))
+    , m_menuDisabled(
+          materialIcon(glyph::moreVertical, theme::disabled(theme::onSurfaceVariant()))) {}
 
-void ListRowDelegate::setTrailingGlyph(char32_t glyph) {
-    m_trailing = materialIcon(glyph, theme::onSurfaceVariant());
-}
-
-QRect ListRowDelegate::trailingRect(const QRect& rowRect) {
+QRect ListRowDelegate::trailingMarkRect(const QRect& rowRect) {
     return QRect(rowRect.right() - horizontalPadding - iconSize + 1,
                  rowRect.top() + rowRect.height() / 2 - iconSize / 2, iconSize, iconSize);
 }
@@ -101,10 +100,21 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         leading.paint(painter, QRect(row.left() + horizontalPadding, middle - iconSize / 2,
                                      iconSize, iconSize));
     }
-    const QRect trailing = trailingRect(row);
-    m_trailing.paint(painter, trailing);
+    const QRect trailing = trailingMarkRect(row);
+    const QVariant mark = index.data(list_row::trailingMark);
+    switch (mark.isValid() ? mark.value<list_row::TrailingMark>()
+                           : list_row::TrailingMark::chevron) {
+    case list_row::TrailingMark::chevron:
+        m_chevron.paint(painter, trailing);
+        break;
+    case list_row::TrailingMark::menu:
+        (option.state & QStyle::State_Enabled ? m_menu : m_menuDisabled).paint(painter, trailing);
+        break;
+    case list_row::TrailingMark::none:
+        break;
+    }
 
-    // The trailing icon stays clear on a dimmed row: it is still usable.
+    // The trailing mark stays clear on a dimmed row: it is still usable.
     if (index.data(list_row::dimmed).toBool())
         painter->setOpacity(dimmedOpacity);
     painter->setRenderHint(QPainter::Antialiasing);

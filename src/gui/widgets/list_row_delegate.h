@@ -11,17 +11,21 @@ enum Role {
     subtitleLines = Qt::UserRole + 1,
     // Their number, cheap to give for every row: the view sizes rows by it.
     subtitleLineCount,
-    // Short marks shown as chips before the trailing icon, as a QStringList.
+    // Short marks shown as chips before the trailing mark, as a QStringList.
     chips,
-    // True for a row shown dimmed (its text and chips, not its trailing icon).
+    // True for a row shown dimmed (its text and chips, not its trailing mark).
     dimmed,
+    // The mark at the row's end, a TrailingMark; a chevron when not given.
+    trailingMark,
 };
+
+enum class TrailingMark { chevron, menu, none };
 } // namespace list_row
 
 // Paints a list row as plain text, without a widget per row: an optional
 // leading icon (the row's own Qt::DecorationRole icon when it gives one), the
-// title, the subtitle lines, chips, a trailing icon (a chevron unless set
-// otherwise) and a thin divider under every row but the last.
+// title, the subtitle lines, chips, a trailing chevron or menu mark and a thin
+// divider under every row but the last.
 class ListRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -29,9 +33,8 @@ public:
     // No leading icon when leadingGlyph is 0.
     explicit ListRowDelegate(char32_t leadingGlyph, QObject* parent = nullptr);
 
-    void setTrailingGlyph(char32_t glyph);
-    // Where the trailing icon of a row with this rectangle is painted.
-    static QRect trailingRect(const QRect& rowRect);
+    // Where the trailing mark of a row with this rectangle is painted.
+    static QRect trailingMarkRect(const QRect& rowRect);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -41,7 +44,9 @@ private:
     int textLeft() const;
 
     QIcon m_leading;
-    QIcon m_trailing;
+    QIcon m_chevron;
+    QIcon m_menu;
+    QIcon m_menuDisabled;
 };
 
 } // namespace tolvane

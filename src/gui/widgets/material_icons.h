@@ -36,6 +36,8 @@ inline constexpr char32_t sunny = 0xE430;
 inline constexpr char32_t twilight = 0xE1C6;
 inline constexpr char32_t arrowBack = 0xE5C4;
 inline constexpr char32_t arrowDropDown = 0xE5C5;
+inline constexpr char32_t copy = 0xE14D;
+inline constexpr char32_t calendarCheck = 0xE614;
 } // namespace glyph
 
 inline constexpr auto materialIconFontFileName = u"MaterialIcons-Regular.ttf";
