@@ -1,3 +1,4 @@
+#include "gui/jobs/job_edit_screen.h"
 #include "gui/jobs/job_entry_screen.h"
 #include "gui/jobs/job_list_screen.h"
 #include "gui/jobs/job_screen_texts.h"
@@ -225,25 +226,24 @@ private slots:
         QTRY_COMPARE(harness.message(), u"Jobs could not be loaded."_s);
     }
 
-    void aClickOrEnterActivatesARow() {
+    void aClickOrEnterOpensTheJobsEditPage() {
         GuiFixture fixture;
         TwoJobs jobs(fixture);
         JobListHarness harness(fixture);
         harness.stack.show();
         QTRY_COMPARE(harness.rows().size(), 2);
-        std::vector<QString> activated;
-        connect(harness.screen, &JobListScreen::jobActivated, this,
-                [&activated](const JobSearchResult& result) {
-                    activated.push_back(result.job.job_id);
-                });
         QListView* list = harness.list();
         const QModelIndex second = list->model()->index(1, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
-        QCOMPARE(activated, std::vector<QString>{jobs.adaJob.job_id});
+        QTRY_VERIFY(qobject_cast<JobEditScreen*>(harness.stack.topPage()));
+        QCOMPARE(harness.stack.topPage()->title(), u"Edit job 1000017"_s);
+        click(harness.stack.topPage(), u"backButton"_s);
+        QVERIFY(!harness.stack.hasPages());
 
         list->setCurrentIndex(list->model()->index(0, 0));
         QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(activated, (std::vector<QString>{jobs.adaJob.job_id, jobs.graceJob.job_id}));
+        QVERIFY(qobject_cast<JobEditScreen*>(harness.stack.topPage()));
+        QCOMPARE(harness.stack.topPage()->title(), u"Edit job 1000025"_s);
     }
 
     void aCreatedJobClearsTheFiltersAndListsFirst() {

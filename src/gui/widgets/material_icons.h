@@ -32,6 +32,8 @@ inline constexpr char32_t search = 0xE8B6;
 inline constexpr char32_t chevronRight = 0xE5CC;
 inline constexpr char32_t arrowBack = 0xE5C4;
 inline constexpr char32_t arrowDropDown = 0xE5C5;
+inline constexpr char32_t expandLess = 0xE5CE;
+inline constexpr char32_t expandMore = 0xE5CF;
 } // namespace glyph
 
 inline constexpr auto materialIconFontFileName = u"MaterialIcons-Regular.ttf";
