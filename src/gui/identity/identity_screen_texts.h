@@ -32,7 +32,6 @@ inline constexpr auto newPasswordLabel = u"New password";
 inline constexpr auto confirmPasswordLabel = u"Confirm new password";
 inline constexpr auto changePasswordText = u"Change password";
 inline constexpr auto changingText = u"Changing…";
-inline constexpr auto cancelText = u"Cancel";
 inline constexpr auto passwordsDifferMessage = u"The new passwords do not match.";
 inline constexpr auto passwordChangeFailedMessage =
     u"The password could not be changed. Check your current password.";

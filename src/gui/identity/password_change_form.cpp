@@ -3,6 +3,7 @@
 #include "gui/deliver.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/widgets/buttons.h"
+#include "gui/widgets/common_texts.h"
 #include "gui/widgets/password_text_field.h"
 #include "gui/widgets/text_style.h"
 #include "identity/local_sign_in_service.h"

@@ -1,10 +1,11 @@
 #include "gui/users/add_user_dialog.h"
 
 #include "gui/identity/identity_screen_texts.h"
-#include "gui/users/dialog_layout.h"
 #include "gui/users/managed_user_list_model.h"
 #include "gui/users/user_administration_texts.h"
 #include "gui/widgets/buttons.h"
+#include "gui/widgets/common_texts.h"
+#include "gui/widgets/dialog_layout.h"
 #include "gui/widgets/password_text_field.h"
 #include "gui/widgets/text_style.h"
 #include "identity/local_identity.h"

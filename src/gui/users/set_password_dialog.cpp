@@ -1,9 +1,10 @@
 #include "gui/users/set_password_dialog.h"
 
 #include "gui/identity/identity_screen_texts.h"
-#include "gui/users/dialog_layout.h"
 #include "gui/users/user_administration_texts.h"
 #include "gui/widgets/buttons.h"
+#include "gui/widgets/common_texts.h"
+#include "gui/widgets/dialog_layout.h"
 #include "gui/widgets/password_text_field.h"
 #include "identity/local_sign_in_service.h"
 

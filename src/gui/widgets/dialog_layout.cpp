@@ -1,4 +1,4 @@
-#include "gui/users/dialog_layout.h"
+#include "gui/widgets/dialog_layout.h"
 
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"

@@ -10,9 +10,9 @@ class QWidget;
 
 namespace tolvane {
 
-// Lays out a dialog of the Users section on a white surface: its title, the
-// rows in a column and the buttons at the bottom right. Enter never presses
-// a button by itself; the dialog's fields decide what Enter does.
+// Lays out a dialog on a white surface: its title, the rows in a column and
+// the buttons at the bottom right. Enter never presses a button by itself;
+// the dialog's fields decide what Enter does.
 void layOutDialog(QDialog* dialog, const QString& title, std::initializer_list<QWidget*> rows,
                   std::initializer_list<QPushButton*> buttons);
 
