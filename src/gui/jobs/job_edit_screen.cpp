@@ -5,6 +5,7 @@
 #include "gui/jobs/job_edit_form.h"
 #include "gui/jobs/job_edit_texts.h"
 #include "gui/scheduling/appointment_date_dialog.h"
+#include "gui/scheduling/appointment_period_dialog.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/centered_page.h"
 #include "gui/widgets/outlined_drop_down.h"
@@ -269,8 +270,20 @@ void JobEditScreen::pickAppointmentDate() {
 }
 
 void JobEditScreen::pickAppointmentPeriod(QDate day) {
-    // Booked with the morning until the period dialog is wired here.
-    bookAppointment(day, AppointmentPeriod::morning, false);
+    deliver(
+        this,
+        m_services.executor.run(
+            [&scheduling = m_services.scheduling, day] { return scheduling.getAvailability(day); }),
+        [this, day](const CalendarAvailability& availability) {
+            auto* dialog = new AppointmentPeriodDialog(availability, this);
+            connect(dialog, &AppointmentPeriodDialog::periodChosen, this,
+                    [this, day](AppointmentPeriod period, bool capacityOverride) {
+                        bookAppointment(day, period, capacityOverride);
+                    });
+            connect(dialog, &QDialog::rejected, this, [this] { endStatusAttempt(QString()); });
+            dialog->open();
+        },
+        [this] { endStatusAttempt(QString::fromUtf16(schedulingNotOpenedMessage)); });
 }
 
 void JobEditScreen::bookAppointment(QDate day, AppointmentPeriod period, bool capacityOverride) {

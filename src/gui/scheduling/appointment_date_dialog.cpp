@@ -1,7 +1,8 @@
 #include "gui/scheduling/appointment_date_dialog.h"
 
-#include "gui/users/dialog_layout.h"
 #include "gui/widgets/buttons.h"
+#include "gui/widgets/common_texts.h"
+#include "gui/widgets/dialog_layout.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>
@@ -24,7 +25,7 @@ AppointmentDateDialog::AppointmentDateDialog(QDate initial, const QString& helpT
     m_calendar->setSelectedDate(initial);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setGridVisible(false);
-    auto* cancel = makeButton(QString::fromUtf16(dateDialogCancelText), u"cancelButton"_s, ButtonKind::text,
+    auto* cancel = makeButton(QString::fromUtf16(cancelText), u"cancelButton"_s, ButtonKind::text,
                               this);
     auto* ok = makeButton(QString::fromUtf16(dateDialogOkText), u"okButton"_s, ButtonKind::filled, this);
     layOutDialog(this, helpText, {m_calendar}, {cancel, ok});

@@ -8,7 +8,6 @@ class QCalendarWidget;
 namespace tolvane {
 
 inline constexpr auto dateDialogOkText = u"OK";
-inline constexpr auto dateDialogCancelText = u"Cancel";
 // The range a booking may fall into.
 inline const QDate firstAppointmentDate{2000, 1, 1};
 inline const QDate lastAppointmentDate{2100, 1, 1};
