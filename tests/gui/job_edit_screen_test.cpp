@@ -51,20 +51,47 @@ private slots:
     void showsItsTexts_data() {
         QTest::addColumn<QString>("text");
         for (const QString& text :
-             {u"Edit job 1000017"_s, u"Appointment and history"_s, u"Billing"_s,
-              u"Manage saved addresses"_s, u"Customer"_s, u"First name *"_s, u"Last name *"_s,
-              u"Primary phone"_s, u"Secondary phone"_s, u"Email"_s, u"Job billing address"_s,
+             {u"Edit job 1000017"_s,
+              u"Appointment and history"_s,
+              u"Billing"_s,
+              u"Manage saved addresses"_s,
+              u"Customer"_s,
+              u"First name *"_s,
+              u"Last name *"_s,
+              u"Primary phone"_s,
+              u"Secondary phone"_s,
+              u"Email"_s,
+              u"Job billing address"_s,
               u"Used for this job only; changes do not affect other jobs."_s,
-              u"Address line 1 *"_s, u"Address line 2"_s, u"City *"_s, u"State *"_s, u"ZIP *"_s,
-              u"Job service location"_s, u"Property label"_s, u"Service address line 1 *"_s,
-              u"Service address line 2"_s, u"Service city *"_s, u"Service state *"_s,
+              u"Address line 1 *"_s,
+              u"Address line 2"_s,
+              u"City *"_s,
+              u"State *"_s,
+              u"ZIP *"_s,
+              u"Job service location"_s,
+              u"Property label"_s,
+              u"Service address line 1 *"_s,
+              u"Service address line 2"_s,
+              u"Service city *"_s,
+              u"Service state *"_s,
               u"Service ZIP *"_s,
               u"Changes apply to this job only; the saved address is unchanged."_s,
-              u"Job status"_s, u"Contract"_s, u"Contract source"_s, u"Order/contract ID"_s,
-              u"Authorization"_s, u"Contract limit (dollars)"_s, u"Deductible (dollars)"_s,
-              u"Deductible type"_s, u"Charge type"_s, u"Appliance and service details"_s,
-              u"Appliance type"_s, u"Appliance brand"_s, u"Model"_s, u"Serial number"_s,
-              u"Save changes"_s, u"Collapse section"_s,
+              u"Job status"_s,
+              u"Contract"_s,
+              u"Contract source"_s,
+              u"Order/contract ID"_s,
+              u"Authorization"_s,
+              u"Contract limit (dollars)"_s,
+              u"Deductible (dollars)"_s,
+              u"Deductible type"_s,
+              u"Charge type"_s,
+              u"Appliance and service details"_s,
+              u"Appliance type"_s,
+              u"Appliance brand"_s,
+              u"Model"_s,
+              u"Serial number"_s,
+              u"Save changes"_s,
+              u"Collapse section"_s,
               u"Billing arrives in a later version."_s})
             QTest::newRow(qPrintable(text)) << text;
     }
@@ -98,8 +125,9 @@ private slots:
         QCOMPARE(input(harness.screen, u"billingLine1Field"_s)->text(), u"PO Box 9"_s);
         QCOMPARE(input(harness.screen, u"serviceLine1Field"_s)->text(), u"12 Elm St"_s);
         QCOMPARE(input(harness.screen, u"propertyLabelField"_s)->text(), u"Home"_s);
-        QCOMPARE(itemTexts(harness.dropDown(u"serviceAddressDropDown"_s)),
-                 (QStringList{u"Home — 12 Elm St, Springfield"_s, u"Cabin — 3 Lake Rd, Lakeside"_s}));
+        QCOMPARE(
+            itemTexts(harness.dropDown(u"serviceAddressDropDown"_s)),
+            (QStringList{u"Home — 12 Elm St, Springfield"_s, u"Cabin — 3 Lake Rd, Lakeside"_s}));
         // The billing address is not a saved one: it is offered under "Billing".
         QCOMPARE(itemTexts(harness.dropDown(u"billingChoiceDropDown"_s)),
                  (QStringList{u"Home — 12 Elm St, Springfield"_s, u"Cabin — 3 Lake Rd, Lakeside"_s,
@@ -211,8 +239,8 @@ private slots:
         AdaJob ada(fixture);
         if (firstBroken <= 3) {
             // The job's property is no longer an active saved address.
-            fixture.jobs.linkServiceAddress({ada.customer.customer_id, ada.elm, u"Home"_s, false,
-                                             false});
+            fixture.jobs.linkServiceAddress(
+                {ada.customer.customer_id, ada.elm, u"Home"_s, false, false});
         }
         JobEditHarness harness(fixture, ada.loaded());
         waitLoaded(harness);
@@ -237,8 +265,8 @@ private slots:
     void aDeactivatedPropertyMustBeReplaced() {
         GuiFixture fixture;
         AdaJob ada(fixture);
-        fixture.jobs.linkServiceAddress({ada.customer.customer_id, ada.elm, u"Home"_s, false,
-                                         false});
+        fixture.jobs.linkServiceAddress(
+            {ada.customer.customer_id, ada.elm, u"Home"_s, false, false});
         JobEditHarness harness(fixture, ada.loaded());
         waitLoaded(harness);
         QVERIFY(!harness.shows(u"serviceLine1Field"_s));
@@ -326,8 +354,8 @@ private slots:
         QCOMPARE(requested.front().first_name, u"Augusta"_s);
         QCOMPARE(requested.front().created_at, ada.customer.created_at);
 
-        const Address shop = storedAddress(fixture, u"a-shop"_s, u"8 Mill Ln"_s, u"Decatur"_s,
-                                           u"IL"_s, u"62521"_s);
+        const Address shop =
+            storedAddress(fixture, u"a-shop"_s, u"8 Mill Ln"_s, u"Decatur"_s, u"IL"_s, u"62521"_s);
         linkAddress(fixture, ada.customer, shop, u"Shop"_s, false);
         Customer returned = requested.front();
         returned.billing_address_id = u"a-shop"_s;

@@ -42,9 +42,8 @@ int storedStatus(GuiFixture& fixture) {
 
 // A follow-up visit booked for the job, which makes it Scheduled.
 Appointment bookFollowUp(GuiFixture& fixture, const Job& job) {
-    const Appointment appointment = newAppointment(job.job_id, QDate(2025, 3, 7),
-                                                   AppointmentPeriod::afternoon, false,
-                                                   fixture.clock.now());
+    const Appointment appointment = newAppointment(
+        job.job_id, QDate(2025, 3, 7), AppointmentPeriod::afternoon, false, fixture.clock.now());
     fixture.jobs.scheduleFollowUp(appointment);
     return appointment;
 }
@@ -84,33 +83,32 @@ private slots:
             << 1 << false << u"Completed"_s << QString() << false << u"Completed"_s << QString()
             << 4 << QStringList{u"Completed|Status changed from Deferred."_s} << none << true;
         QTest::newRow("canceled to in process")
-            << 5 << false << u"In process"_s << QString() << false << u"In process"_s
-            << QString() << 3 << QStringList{u"In process|Status changed from Canceled."_s}
-            << none << true;
+            << 5 << false << u"In process"_s << QString() << false << u"In process"_s << QString()
+            << 3 << QStringList{u"In process|Status changed from Canceled."_s} << none << true;
         QTest::newRow("completed to deferred, write fails")
             << 4 << false << u"Deferred"_s << QString() << true << u"Deferred"_s << notSaved << 4
             << none << none << false;
         QTest::newRow("deferred to scheduled, booked")
-            << 1 << false << u"Scheduled"_s << u"booked"_s << false << u"Scheduled"_s
-            << QString() << 2 << QStringList{u"Scheduled|"_s} << booked << true;
+            << 1 << false << u"Scheduled"_s << u"booked"_s << false << u"Scheduled"_s << QString()
+            << 2 << QStringList{u"Scheduled|"_s} << booked << true;
         QTest::newRow("completed to scheduled, booked")
-            << 4 << false << u"Scheduled"_s << u"booked"_s << false << u"Scheduled"_s
-            << QString() << 2 << QStringList{u"Scheduled|"_s} << booked << true;
+            << 4 << false << u"Scheduled"_s << u"booked"_s << false << u"Scheduled"_s << QString()
+            << 2 << QStringList{u"Scheduled|"_s} << booked << true;
         QTest::newRow("deferred to scheduled, no date")
-            << 1 << false << u"Scheduled"_s << u"no date"_s << false << u"Deferred"_s
-            << QString() << 1 << none << none << false;
-        QTest::newRow("deferred to scheduled, no period")
-            << 1 << false << u"Scheduled"_s << u"no period"_s << false << u"Deferred"_s
-            << QString() << 1 << none << none << false;
-        QTest::newRow("deferred to scheduled, write fails")
-            << 1 << false << u"Scheduled"_s << u"booked"_s << true << u"Deferred"_s << notSaved
+            << 1 << false << u"Scheduled"_s << u"no date"_s << false << u"Deferred"_s << QString()
             << 1 << none << none << false;
+        QTest::newRow("deferred to scheduled, no period")
+            << 1 << false << u"Scheduled"_s << u"no period"_s << false << u"Deferred"_s << QString()
+            << 1 << none << none << false;
+        QTest::newRow("deferred to scheduled, write fails")
+            << 1 << false << u"Scheduled"_s << u"booked"_s << true << u"Deferred"_s << notSaved << 1
+            << none << none << false;
         QTest::newRow("with appointment, to completed")
-            << 2 << true << u"Completed"_s << QString() << false << u"Scheduled"_s
-            << hasAppointment << 2 << none << followUp << false;
+            << 2 << true << u"Completed"_s << QString() << false << u"Scheduled"_s << hasAppointment
+            << 2 << none << followUp << false;
         QTest::newRow("with appointment, to canceled")
-            << 2 << true << u"Canceled"_s << QString() << false << u"Scheduled"_s
-            << hasAppointment << 2 << none << followUp << false;
+            << 2 << true << u"Canceled"_s << QString() << false << u"Scheduled"_s << hasAppointment
+            << 2 << none << followUp << false;
     }
 
     void statusFlow() {
@@ -211,8 +209,7 @@ private slots:
         QTest::addColumn<QStringList>("newEvents");
         QTest::newRow("unchanged") << QString() << 3 << QStringList();
         QTest::newRow("changed afterwards")
-            << u"Completed"_s << 4
-            << QStringList{u"Completed|Status changed from In process."_s};
+            << u"Completed"_s << 4 << QStringList{u"Completed|Status changed from In process."_s};
     }
 
     void returningFromHistoryTakesTheStoredStatus() {

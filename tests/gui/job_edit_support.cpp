@@ -28,13 +28,10 @@ void answerDialog(QWidget* screen, const QString& dialogName, const QString& but
 } // namespace
 
 AdaJob::AdaJob(GuiFixture& fixture, int status) {
-    elm = storedAddress(fixture, u"a-elm"_s, u"12 Elm St"_s, u"Springfield"_s, u"IL"_s,
-                        u"62701"_s);
-    box = storedAddress(fixture, u"a-box"_s, u"PO Box 9"_s, u"Shelbyville"_s, u"IL"_s,
-                        u"62565"_s);
-    cabin = Address{u"a-cabin"_s, u"3 Lake Rd"_s, u"Dock side"_s, u"Unit 4"_s,
-                    u"Lakeside"_s, u"WI"_s,       u"53001"_s,     january,
-                    january};
+    elm = storedAddress(fixture, u"a-elm"_s, u"12 Elm St"_s, u"Springfield"_s, u"IL"_s, u"62701"_s);
+    box = storedAddress(fixture, u"a-box"_s, u"PO Box 9"_s, u"Shelbyville"_s, u"IL"_s, u"62565"_s);
+    cabin = Address{u"a-cabin"_s, u"3 Lake Rd"_s, u"Dock side"_s, u"Unit 4"_s, u"Lakeside"_s,
+                    u"WI"_s,      u"53001"_s,     january,        january};
     fixture.jobs.saveAddress(cabin);
     customer = storedCustomer(fixture, u"c-ada"_s, u"Ada"_s, u"Lovelace"_s, u"a-box"_s);
     linkAddress(fixture, customer, elm, u"Home"_s, true);

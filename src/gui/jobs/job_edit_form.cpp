@@ -106,10 +106,9 @@ JobEditForm::JobEditForm(QWidget* parent)
                                            QString::fromUtf16(serviceAddressRequiredLabel), in);
     m_serviceDetails = new QWidget(in);
     m_propertyLabel = textField(u"propertyLabelField"_s, propertyLabelShortLabel, m_serviceDetails);
-    m_service =
-        new AddressFields(u"service"_s, m_serviceDetails,
-                          {serviceLine1Label, serviceLine2Label, serviceCityLabel,
-                           serviceStateLabel, serviceZipLabel});
+    m_service = new AddressFields(u"service"_s, m_serviceDetails,
+                                  {serviceLine1Label, serviceLine2Label, serviceCityLabel,
+                                   serviceStateLabel, serviceZipLabel});
     auto* serviceNote = styledLabel(QString::fromUtf16(serviceForThisJobText), TextStyle::secondary,
                                     u"serviceNoteLabel"_s, m_serviceDetails);
     serviceNote->setWordWrap(true);

@@ -68,8 +68,8 @@ JobEditScreen::JobEditScreen(WorkspaceServices services, PageStack& pages, JobSe
     , m_customerBillingAddressId(m_loaded.customer.billing_address_id) {
     m_content = new QWidget;
     m_content->setObjectName(u"jobEditContent"_s);
-    m_historyButton = makeButton(QString::fromUtf16(appointmentAndHistoryText),
-                                 u"historyButton"_s, ButtonKind::outlined, m_content);
+    m_historyButton = makeButton(QString::fromUtf16(appointmentAndHistoryText), u"historyButton"_s,
+                                 ButtonKind::outlined, m_content);
     m_billingButton = makeButton(QString::fromUtf16(billingButtonText), u"billingButton"_s,
                                  ButtonKind::outlined, m_content);
     m_billingButton->setToolTip(QString::fromUtf16(billingLaterTooltip));
@@ -183,7 +183,8 @@ void JobEditScreen::showLoaded(const Loaded& loaded) {
     }
 
     m_serviceOptions = loaded.saved;
-    if (const CustomerServiceAddress* saved = findOption(m_serviceOptions, job.service_address_id)) {
+    if (const CustomerServiceAddress* saved =
+            findOption(m_serviceOptions, job.service_address_id)) {
         // The label comes from the saved address, the text from the job's copy.
         m_form->setServiceFields(saved->label, jobEditInput(m_loaded).service);
         m_selectedService = job.service_address_id;
@@ -201,14 +202,14 @@ void JobEditScreen::showLoaded(const Loaded& loaded) {
             .active = true,
         });
     }
-    m_selectedBilling = job.billing_address_id
-                            ? job.billing_address_id
-                            : (loaded.billing ? std::optional<QString>(loaded.billing->address_id)
-                                              : std::nullopt);
+    m_selectedBilling =
+        job.billing_address_id
+            ? job.billing_address_id
+            : (loaded.billing ? std::optional<QString>(loaded.billing->address_id) : std::nullopt);
     m_form->setServiceOptions(m_serviceOptions, m_selectedService);
-    m_form->setBillingOptions(m_billingOptions,
-                              findOption(m_billingOptions, m_selectedBilling) ? m_selectedBilling
-                                                                              : std::nullopt);
+    m_form->setBillingOptions(m_billingOptions, findOption(m_billingOptions, m_selectedBilling)
+                                                    ? m_selectedBilling
+                                                    : std::nullopt);
     setLoading(false);
 }
 
@@ -260,9 +261,8 @@ void JobEditScreen::selectStatus(int code) {
 }
 
 void JobEditScreen::pickAppointmentDate() {
-    auto* dialog =
-        new AppointmentDateDialog(localCalendarDate(m_services.clock.now()),
-                                  QString::fromUtf16(selectAppointmentDateText), this);
+    auto* dialog = new AppointmentDateDialog(localCalendarDate(m_services.clock.now()),
+                                             QString::fromUtf16(selectAppointmentDateText), this);
     connect(dialog, &AppointmentDateDialog::dateChosen, this,
             &JobEditScreen::pickAppointmentPeriod);
     connect(dialog, &QDialog::rejected, this, [this] { endStatusAttempt(QString()); });
@@ -271,9 +271,9 @@ void JobEditScreen::pickAppointmentDate() {
 
 void JobEditScreen::pickAppointmentPeriod(QDate day) {
     deliver(
-        this,
-        m_services.executor.run(
-            [&scheduling = m_services.scheduling, day] { return scheduling.getAvailability(day); }),
+        this, m_services.executor.run([&scheduling = m_services.scheduling, day] {
+            return scheduling.getAvailability(day);
+        }),
         [this, day](const CalendarAvailability& availability) {
             auto* dialog = new AppointmentPeriodDialog(availability, this);
             connect(dialog, &AppointmentPeriodDialog::periodChosen, this,
@@ -289,8 +289,8 @@ void JobEditScreen::pickAppointmentPeriod(QDate day) {
 void JobEditScreen::bookAppointment(QDate day, AppointmentPeriod period, bool capacityOverride) {
     setStatusBusy(false);
     m_status = JobStatus::scheduled().code;
-    m_pendingAppointment = newAppointment(m_loaded.job.job_id, day, period, capacityOverride,
-                                          m_services.clock.now());
+    m_pendingAppointment =
+        newAppointment(m_loaded.job.job_id, day, period, capacityOverride, m_services.clock.now());
     showMessage(QString());
     save(true);
 }
@@ -349,10 +349,10 @@ void JobEditScreen::save(bool restoreStatusOnFailure) {
             repository.createJobBundle(bundle);
         });
     } else {
-        write = m_services.executor.run(
-            [&scheduling = m_services.scheduling, records,
-             event = statusChangeEvent(records.job.job_id, m_loadedStatus, m_status,
-                                       m_services.clock.now())] {
+        write =
+            m_services.executor.run([&scheduling = m_services.scheduling, records,
+                                     event = statusChangeEvent(records.job.job_id, m_loadedStatus,
+                                                               m_status, m_services.clock.now())] {
                 scheduling.updateJobWithStatusEvent(records.customer, records.job, event);
             });
     }
@@ -373,10 +373,10 @@ void JobEditScreen::openHistory() {
 
 void JobEditScreen::historyClosed() {
     deliver(this,
-            m_services.executor.run([&repository = m_services.customerJobs,
-                                     jobId = m_loaded.job.job_id] {
-                return repository.findJob(jobId);
-            }),
+            m_services.executor.run(
+                [&repository = m_services.customerJobs, jobId = m_loaded.job.job_id] {
+                    return repository.findJob(jobId);
+                }),
             // A failed read leaves the status as it was.
             [this](std::optional<Job> job) {
                 if (!job || m_saving || m_finished)

@@ -25,9 +25,10 @@ AppointmentDateDialog::AppointmentDateDialog(QDate initial, const QString& helpT
     m_calendar->setSelectedDate(initial);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setGridVisible(false);
-    auto* cancel = makeButton(QString::fromUtf16(cancelText), u"cancelButton"_s, ButtonKind::text,
-                              this);
-    auto* ok = makeButton(QString::fromUtf16(dateDialogOkText), u"okButton"_s, ButtonKind::filled, this);
+    auto* cancel =
+        makeButton(QString::fromUtf16(cancelText), u"cancelButton"_s, ButtonKind::text, this);
+    auto* ok =
+        makeButton(QString::fromUtf16(dateDialogOkText), u"okButton"_s, ButtonKind::filled, this);
     layOutDialog(this, helpText, {m_calendar}, {cancel, ok});
 
     const auto choose = [this] {

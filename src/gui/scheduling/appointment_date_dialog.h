@@ -12,8 +12,8 @@ inline constexpr auto dateDialogOkText = u"OK";
 inline const QDate firstAppointmentDate{2000, 1, 1};
 inline const QDate lastAppointmentDate{2100, 1, 1};
 
-// Picks the day of a new appointment; the help text is its title. Opened with open(); it deletes itself
-// when it closes and answers through dateChosen, which a dismissal never emits.
+// Picks the day of a new appointment; the help text is its title. Opened with open(); it deletes
+// itself when it closes and answers through dateChosen, which a dismissal never emits.
 class AppointmentDateDialog : public QDialog {
     Q_OBJECT
 

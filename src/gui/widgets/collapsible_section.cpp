@@ -56,8 +56,8 @@ bool CollapsibleSection::isExpanded() const {
 void CollapsibleSection::setExpanded(bool expanded) {
     m_content->setHidden(!expanded);
     const auto* label = expanded ? collapseSectionText : expandSectionText;
-    m_toggle->setIcon(materialIcon(expanded ? glyph::expandLess : glyph::expandMore,
-                                   theme::onSurfaceVariant()));
+    m_toggle->setIcon(
+        materialIcon(expanded ? glyph::expandLess : glyph::expandMore, theme::onSurfaceVariant()));
     m_toggle->setAccessibleName(QString::fromUtf16(label));
     m_toggle->setToolTip(QString::fromUtf16(label));
 }
