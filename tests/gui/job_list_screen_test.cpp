@@ -295,6 +295,41 @@ private slots:
         QCOMPARE(fixture.customerJobs.searchedQueries().size(), searches);
     }
 
+    // Job edit may have changed the job even when it reports nothing saved
+    // (its history screen changes the status): the list searches again under
+    // the same filters either way.
+    void closingJobEditSearchesAgainKeepingTheFilters_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("gone back") << false;
+        QTest::newRow("saved") << true;
+    }
+
+    void closingJobEditSearchesAgainKeepingTheFilters() {
+        QFETCH(bool, save);
+        GuiFixture fixture;
+        TwoJobs jobs(fixture);
+        JobListHarness harness(fixture);
+        harness.stack.show();
+        typeInto(harness.screen, u"filterField"_s, u"lovelace"_s);
+        choose(harness.status(), u"Deferred"_s);
+        QTRY_COMPARE(harness.rows().size(), 1);
+        const std::size_t searches = fixture.customerJobs.searchedQueries().size();
+
+        harness.list()->setCurrentIndex(harness.list()->model()->index(0, 0));
+        QTest::keyClick(harness.list(), Qt::Key_Return);
+        auto* edit = qobject_cast<JobEditScreen*>(harness.stack.topPage());
+        QVERIFY(edit);
+        QTRY_VERIFY(edit->findChild<QStackedWidget*>(u"jobEditBody"_s)->currentIndex() == 1);
+        typeInto(edit, u"applianceBrandField"_s, u"Maytag"_s);
+        click(edit, save ? u"saveButton"_s : u"backButton"_s);
+        QTRY_VERIFY(!harness.stack.hasPages());
+        QTRY_COMPARE(fixture.customerJobs.searchedQueries().size(), searches + 1);
+        QCOMPARE(fixture.customerJobs.searchedQueries().back(), u"lovelace"_s);
+        QCOMPARE(harness.status()->comboBox()->currentText(), u"Deferred"_s);
+        QTRY_COMPARE(harness.rows().size(), 1);
+        QCOMPARE(harness.rows().first().contains(u"Maytag"_s), save);
+    }
+
     void closingWhileTheSearchIsHeldIsHarmless() {
         GuiFixture fixture;
         TwoJobs jobs(fixture);
