@@ -1,5 +1,6 @@
 #include "gui/app/page_stack.h"
 #include "gui/app/project_foundation_screen.h"
+#include "gui/jobs/job_edit_screen.h"
 #include "gui/jobs/job_entry_screen.h"
 #include "gui/scheduling/calendar_month.h"
 #include "gui/scheduling/calendar_screen.h"
@@ -58,8 +59,6 @@ struct CalendarHarness : SectionWithPages {
     explicit CalendarHarness(GuiFixture& fixture)
         : screen(new CalendarScreen(fixture.services(), stack)) {
         place(screen);
-        QObject::connect(screen, &CalendarScreen::jobActivated,
-                         [this](const ScheduledJob& job) { activated.push_back(job); });
     }
 
     template <typename T = QWidget> T* child(const QString& name) const {
@@ -77,7 +76,6 @@ struct CalendarHarness : SectionWithPages {
     QListView* jobList() const { return child<QListView>(u"scheduledJobList"_s); }
 
     QPointer<CalendarScreen> screen;
-    std::vector<ScheduledJob> activated;
 };
 
 ConfirmationDialog* openDialog(const CalendarHarness& harness) {
@@ -457,9 +455,15 @@ private slots:
         QListView* list = harness.jobList();
         list->setCurrentIndex(list->model()->index(0, 0));
         QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(harness.activated.size(), std::size_t(1));
-        QCOMPARE(harness.activated.front().job.job.job_number, u"1000101"_s);
-        QCOMPARE(harness.activated.front().appointment.period, AppointmentPeriod::afternoon);
+        auto* edit = qobject_cast<JobEditScreen*>(harness.stack.topPage());
+        QVERIFY(edit);
+        QCOMPARE(edit->title(), u"Edit job 1000101"_s);
+
+        // Leaving job edit reads the day again, whatever was done there.
+        ExecutorHold hold(fixture.executor);
+        edit->backButton()->click();
+        QVERIFY(!harness.stack.hasPages());
+        QVERIFY(!harness.settled());
     }
 
     void closingWhileTheMonthIsReadDropsTheResult() {

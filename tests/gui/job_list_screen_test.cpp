@@ -1,3 +1,4 @@
+#include "gui/jobs/job_edit_screen.h"
 #include "gui/jobs/job_entry_screen.h"
 #include "gui/jobs/job_list_screen.h"
 #include "gui/jobs/job_screen_texts.h"
@@ -225,25 +226,24 @@ private slots:
         QTRY_COMPARE(harness.message(), u"Jobs could not be loaded."_s);
     }
 
-    void aClickOrEnterActivatesARow() {
+    void aClickOrEnterOpensTheJobsEditPage() {
         GuiFixture fixture;
         TwoJobs jobs(fixture);
         JobListHarness harness(fixture);
         harness.stack.show();
         QTRY_COMPARE(harness.rows().size(), 2);
-        std::vector<QString> activated;
-        connect(harness.screen, &JobListScreen::jobActivated, this,
-                [&activated](const JobSearchResult& result) {
-                    activated.push_back(result.job.job_id);
-                });
         QListView* list = harness.list();
         const QModelIndex second = list->model()->index(1, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
-        QCOMPARE(activated, std::vector<QString>{jobs.adaJob.job_id});
+        QTRY_VERIFY(qobject_cast<JobEditScreen*>(harness.stack.topPage()));
+        QCOMPARE(harness.stack.topPage()->title(), u"Edit job 1000017"_s);
+        click(harness.stack.topPage(), u"backButton"_s);
+        QVERIFY(!harness.stack.hasPages());
 
         list->setCurrentIndex(list->model()->index(0, 0));
         QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(activated, (std::vector<QString>{jobs.adaJob.job_id, jobs.graceJob.job_id}));
+        QVERIFY(qobject_cast<JobEditScreen*>(harness.stack.topPage()));
+        QCOMPARE(harness.stack.topPage()->title(), u"Edit job 1000025"_s);
     }
 
     void aCreatedJobClearsTheFiltersAndListsFirst() {
@@ -293,6 +293,41 @@ private slots:
         QCOMPARE(harness.rows().size(), 1);
         fixture.executor.waitForIdle();
         QCOMPARE(fixture.customerJobs.searchedQueries().size(), searches);
+    }
+
+    // Job edit may have changed the job even when it reports nothing saved
+    // (its history screen changes the status): the list searches again under
+    // the same filters either way.
+    void closingJobEditSearchesAgainKeepingTheFilters_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("gone back") << false;
+        QTest::newRow("saved") << true;
+    }
+
+    void closingJobEditSearchesAgainKeepingTheFilters() {
+        QFETCH(bool, save);
+        GuiFixture fixture;
+        TwoJobs jobs(fixture);
+        JobListHarness harness(fixture);
+        harness.stack.show();
+        typeInto(harness.screen, u"filterField"_s, u"lovelace"_s);
+        choose(harness.status(), u"Deferred"_s);
+        QTRY_COMPARE(harness.rows().size(), 1);
+        const std::size_t searches = fixture.customerJobs.searchedQueries().size();
+
+        harness.list()->setCurrentIndex(harness.list()->model()->index(0, 0));
+        QTest::keyClick(harness.list(), Qt::Key_Return);
+        auto* edit = qobject_cast<JobEditScreen*>(harness.stack.topPage());
+        QVERIFY(edit);
+        QTRY_VERIFY(edit->findChild<QStackedWidget*>(u"jobEditBody"_s)->currentIndex() == 1);
+        typeInto(edit, u"applianceBrandField"_s, u"Maytag"_s);
+        click(edit, save ? u"saveButton"_s : u"backButton"_s);
+        QTRY_VERIFY(!harness.stack.hasPages());
+        QTRY_COMPARE(fixture.customerJobs.searchedQueries().size(), searches + 1);
+        QCOMPARE(fixture.customerJobs.searchedQueries().back(), u"lovelace"_s);
+        QCOMPARE(harness.status()->comboBox()->currentText(), u"Deferred"_s);
+        QTRY_COMPARE(harness.rows().size(), 1);
+        QCOMPARE(harness.rows().first().contains(u"Maytag"_s), save);
     }
 
     void closingWhileTheSearchIsHeldIsHarmless() {

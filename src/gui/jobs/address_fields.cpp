@@ -1,6 +1,5 @@
 #include "gui/jobs/address_fields.h"
 
-#include "gui/jobs/job_screen_texts.h"
 #include "gui/widgets/outlined_text_field.h"
 
 #include <QHBoxLayout>
@@ -10,18 +9,19 @@ namespace tolvane {
 
 using namespace Qt::StringLiterals;
 
-AddressFields::AddressFields(const QString& namePrefix, QWidget* parent)
+AddressFields::AddressFields(const QString& namePrefix, QWidget* parent,
+                             const AddressFieldLabels& labels)
     : QWidget(parent) {
     setObjectName(namePrefix + u"AddressFields"_s);
     const auto field = [&](const char16_t* name, const char16_t* label) {
         return new OutlinedTextField(namePrefix + QString::fromUtf16(name),
                                      QString::fromUtf16(label), this);
     };
-    m_line1 = field(u"Line1Field", addressLine1Label);
-    m_line2 = field(u"Line2Field", addressLine2Label);
-    m_city = field(u"CityField", cityLabel);
-    m_state = field(u"StateField", stateLabel);
-    m_zip = field(u"ZipField", zipLabel);
+    m_line1 = field(u"Line1Field", labels.line1);
+    m_line2 = field(u"Line2Field", labels.line2);
+    m_city = field(u"CityField", labels.city);
+    m_state = field(u"StateField", labels.state);
+    m_zip = field(u"ZipField", labels.zip);
     for (OutlinedTextField* small : {m_state, m_zip})
         small->setMinimumWidth(90);
 

@@ -3,6 +3,7 @@
 #include "gui/app/page_stack.h"
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
+#include "gui/jobs/job_edit_screen.h"
 #include "gui/jobs/job_entry_screen.h"
 #include "gui/jobs/job_list_model.h"
 #include "gui/jobs/job_list_view.h"
@@ -149,7 +150,7 @@ JobListScreen::JobListScreen(WorkspaceServices services, PageStack& pages, QWidg
             chooseScope(static_cast<JobAddressSearchScope>(id));
     });
     connect(m_list, &ActivatingListView::rowActivated, this,
-            [this](const QModelIndex& index) { emit jobActivated(m_model->result(index.row())); });
+            [this](const QModelIndex& index) { openJobEdit(m_model->result(index.row())); });
 
     startSearch();
 }
@@ -214,6 +215,14 @@ void JobListScreen::openJobEntry() {
         startSearch();
     });
     m_pages.push(entry);
+}
+
+void JobListScreen::openJobEdit(const JobSearchResult& result) {
+    auto* edit = new JobEditScreen(m_services, m_pages, result);
+    // Saved or not, the job may have changed meanwhile (its history can change
+    // its status): the list is searched again under the same filters.
+    connect(edit, &JobEditScreen::finished, this, &JobListScreen::startSearch);
+    m_pages.push(edit);
 }
 
 bool JobListScreen::filtersNarrow() const {

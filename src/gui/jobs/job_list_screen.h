@@ -22,7 +22,7 @@ class OutlinedTextField;
 class PageStack;
 
 // The Jobs section: jobs newest first, filtered by free text, status and
-// address scope; leads to creating a job. Only the newest search's outcome is
+// address scope; leads to creating a job and to editing one. Only the newest search's outcome is
 // shown, and a search overtaken before it starts never reaches the database.
 class JobListScreen : public QWidget {
     Q_OBJECT
@@ -30,15 +30,12 @@ class JobListScreen : public QWidget {
 public:
     JobListScreen(WorkspaceServices services, PageStack& pages, QWidget* parent = nullptr);
 
-signals:
-    // A row was clicked or Enter was pressed on it.
-    void jobActivated(const JobSearchResult& result);
-
 private:
     void startSearch();
     void resetFilters();
     void chooseScope(JobAddressSearchScope scope);
     void openJobEntry();
+    void openJobEdit(const JobSearchResult& result);
     void showResultsArea();
     bool filtersNarrow() const;
 

@@ -3,6 +3,7 @@
 #include "gui/app/page_stack.h"
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
+#include "gui/jobs/job_edit_screen.h"
 #include "gui/jobs/job_entry_screen.h"
 #include "gui/scheduling/appointment_period_dialog.h"
 #include "gui/scheduling/calendar_month.h"
@@ -347,11 +348,16 @@ void CalendarScreen::openScheduledJob(const ScheduledJob& job) {
     openJobEdit(job);
 }
 
-// Job edit is not part of this build yet: the request goes out to whoever
-// opens it. Once it is, this pushes it like job entry, with opening set until
-// it finishes and a refresh after it, whatever was done there.
+// Opening stays set until job edit finishes; the day and month are read again
+// whatever was done there.
 void CalendarScreen::openJobEdit(const ScheduledJob& job) {
-    emit jobActivated(job);
+    auto* edit = new JobEditScreen(m_services, m_pages, job.job);
+    connect(edit, &JobEditScreen::finished, this, [this] {
+        setOpening(false);
+        refresh();
+    });
+    setOpening(true);
+    m_pages.push(edit);
 }
 
 void CalendarScreen::setOpening(bool opening) {

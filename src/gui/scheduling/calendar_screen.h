@@ -46,10 +46,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-signals:
-    // A booked job was chosen to be opened for editing.
-    void jobActivated(const tolvane::ScheduledJob& job);
-
 private:
     bool busy() const { return m_dayLoading || m_opening; }
     void load();

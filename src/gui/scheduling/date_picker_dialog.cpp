@@ -1,6 +1,5 @@
 #include "gui/scheduling/date_picker_dialog.h"
 
-#include "gui/scheduling/job_history_texts.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/common_texts.h"
 #include "gui/widgets/dialog_layout.h"

@@ -7,6 +7,8 @@ class QCalendarWidget;
 
 namespace tolvane {
 
+inline constexpr auto datePickerOkText = u"OK";
+
 // Picks one day between 1 January 2000 and 1 January 2100, with a line of
 // help above the calendar. Opened with open(); deletes itself on close and
 // emits dateChosen() only when a day is confirmed.

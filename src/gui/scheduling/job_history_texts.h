@@ -86,7 +86,6 @@ inline constexpr auto keepAppointmentOpenText = u"Keep appointment open";
 // Date pickers.
 inline constexpr auto rescheduleDateHelp = u"Select the new appointment date";
 inline constexpr auto followUpDateHelp = u"Select the follow-up appointment date";
-inline constexpr auto datePickerOkText = u"OK";
 
 // The history entry dialog.
 inline constexpr auto historyEntryTitle = u"History entry";

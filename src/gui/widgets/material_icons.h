@@ -38,6 +38,8 @@ inline constexpr char32_t arrowBack = 0xE5C4;
 inline constexpr char32_t arrowDropDown = 0xE5C5;
 inline constexpr char32_t copy = 0xE14D;
 inline constexpr char32_t calendarCheck = 0xE614;
+inline constexpr char32_t expandLess = 0xE5CE;
+inline constexpr char32_t expandMore = 0xE5CF;
 } // namespace glyph
 
 inline constexpr auto materialIconFontFileName = u"MaterialIcons-Regular.ttf";
