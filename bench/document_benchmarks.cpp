@@ -27,11 +27,10 @@ AccountingReportSnapshot syntheticReport(int jobs) {
         report.jobs.push_back({number, u"Customer %1 of the synthetic business"_s.arg(job),
                                15000 + job % 900, 4000 + job % 300, job % 7 == 0 ? -2500 : 7300});
         if (job % 5 == 0)
-            report.receivables.push_back({u"1%1"_s.arg(job, 6, 10, QChar(u'0')), number,
-                                          u"Customer %1"_s.arg(job),
-                                          job % 3 == 0 ? u"agency"_s : u"customer"_s,
-                                          asOf.addDays(-(job % 120)), 20000, 5000, 15000,
-                                          job % 120});
+            report.receivables.push_back(
+                {u"1%1"_s.arg(job, 6, 10, QChar(u'0')), number, u"Customer %1"_s.arg(job),
+                 job % 3 == 0 ? u"agency"_s : u"customer"_s, asOf.addDays(-(job % 120)), 20000,
+                 5000, 15000, job % 120});
     }
     report.postedCents = 123456789;
     report.unappliedCents = 4321;
@@ -56,7 +55,8 @@ JobInvoice syntheticInvoice(int lines) {
         invoiceLine.position = line;
         invoiceLine.entryDate = asOf.addDays(-lines + line);
         invoiceLine.category = u"Labor Charge"_s;
-        invoiceLine.description = u"Visit %1: replaced the drain pump and tested a full cycle"_s.arg(line);
+        invoiceLine.description =
+            u"Visit %1: replaced the drain pump and tested a full cycle"_s.arg(line);
         invoiceLine.amountCents = 8900;
         invoice.lines.push_back(invoiceLine);
         invoice.totalCents += 8900;

@@ -20,7 +20,9 @@ const QColor footerGrey(117, 117, 117);
 constexpr qreal smallSize = 9.25;
 constexpr qreal largeSize = 11.5;
 
-QString text(const char16_t* constant) { return QString::fromUtf16(constant); }
+QString text(const char16_t* constant) {
+    return QString::fromUtf16(constant);
+}
 
 TableStyle reportTableStyle() {
     TableStyle style;
@@ -50,11 +52,10 @@ TableBlock receivablesTable(const AccountingReportSnapshot& report) {
     table.style = reportTableStyle();
     table.rows.reserve(report.receivables.size());
     for (const ReceivableReportRow& row : report.receivables)
-        table.rows.push_back({row.invoiceNumber, row.jobNumber, row.recipientName, row.account,
-                              documentDateText(row.issueDate),
-                              agingBucketLabel(row.ageDays) + text(reportAgeSuffix),
-                              moneyText(row.totalCents), moneyText(row.paidCents),
-                              moneyText(row.outstandingCents)});
+        table.rows.push_back(
+            {row.invoiceNumber, row.jobNumber, row.recipientName, row.account,
+             documentDateText(row.issueDate), agingBucketLabel(row.ageDays) + text(reportAgeSuffix),
+             moneyText(row.totalCents), moneyText(row.paidCents), moneyText(row.outstandingCents)});
     return table;
 }
 

@@ -5,7 +5,9 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 
 QString documentDateText(QDate date) {
-    return u"%1/%2/%3"_s.arg(date.month(), 2, 10, QChar(u'0')).arg(date.day(), 2, 10, QChar(u'0')).arg(date.year());
+    return u"%1/%2/%3"_s.arg(date.month(), 2, 10, QChar(u'0'))
+        .arg(date.day(), 2, 10, QChar(u'0'))
+        .arg(date.year());
 }
 
 QString documentFileDateText(QDate date) {

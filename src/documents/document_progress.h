@@ -14,7 +14,8 @@ DocumentProgress progressPart(const DocumentProgress& whole, double start, doubl
 // Reports a stage's progress; throws BuildCanceled when the receiver cancels.
 class ProgressReporter {
 public:
-    explicit ProgressReporter(const DocumentProgress& progress) : m_progress(progress) {}
+    explicit ProgressReporter(const DocumentProgress& progress)
+        : m_progress(progress) {}
     void report(double fractionDone) const;
 
 private:

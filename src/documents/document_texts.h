@@ -4,7 +4,8 @@
 namespace tolvane {
 
 inline constexpr auto documentBusinessName = u"Tolvane Services";
-inline constexpr auto documentDeviceFailedSentence = u"The document could not be drawn on this device.";
+inline constexpr auto documentDeviceFailedSentence =
+    u"The document could not be drawn on this device.";
 
 inline constexpr auto invoiceNotIssuedSentence = u"Only issued invoices can be printed.";
 inline constexpr auto invoiceDocumentHeading = u"INVOICE";

@@ -39,8 +39,8 @@ Band textBand(const TextBlock& block, qreal width, const TextMeasure& measure) {
     band.height = lines.size() * lineHeight;
     band.cuts = lineCuts(0, int(lines.size()), lineHeight);
     band.keepWithNext = block.keepWithNext;
-    band.paint = [lines, lineHeight, width, block, &measure](std::vector<PlacedItem>& items,
-                                                             QPointF topLeft, qreal from, qreal to) {
+    band.paint = [lines, lineHeight, width, block,
+                  &measure](std::vector<PlacedItem>& items, QPointF topLeft, qreal from, qreal to) {
         for (int index = 0; index < lines.size(); ++index) {
             const qreal top = index * lineHeight;
             if (!lineInPart(top, lineHeight, from, to))
@@ -57,7 +57,8 @@ Band textBand(const TextBlock& block, qreal width, const TextMeasure& measure) {
 
 Band textRowBand(const TextRowBlock& block, qreal width, const TextMeasure& measure) {
     // The two texts share a baseline.
-    const qreal baseline = std::max(measure.ascent(block.left.style), measure.ascent(block.right.style));
+    const qreal baseline =
+        std::max(measure.ascent(block.left.style), measure.ascent(block.right.style));
     const qreal leftTop = baseline - measure.ascent(block.left.style);
     const qreal rightTop = baseline - measure.ascent(block.right.style);
     Band band;
@@ -94,9 +95,9 @@ Band summaryBoxBand(const SummaryBoxRowBlock& block, qreal width, const TextMeas
             PlacedText label = placedText(measure, {box.label, style.label}, inner.topLeft());
             label.clip = inner;
             items.push_back(label);
-            PlacedText value = placedText(
-                measure, {box.value, style.value},
-                inner.topLeft() + QPointF(0, labelHeight + style.labelGap));
+            PlacedText value =
+                placedText(measure, {box.value, style.value},
+                           inner.topLeft() + QPointF(0, labelHeight + style.labelGap));
             value.clip = inner;
             items.push_back(value);
             left += boxWidth + block.gap;
@@ -116,9 +117,10 @@ Band tableRowBand(int row, const QStringList& cells, const TableBlock& table,
     int lineCount = 1;
     for (std::size_t column = 0; column < widths.size(); ++column) {
         const QString cell = column < std::size_t(cells.size()) ? cells[int(column)] : QString();
-        cellLines.push_back(style.cellText == CellText::wrapped
-                                ? measure.wrap(text, cell, std::max<qreal>(widths[column] - padding, 1))
-                                : QStringList{singleLine(cell)});
+        cellLines.push_back(
+            style.cellText == CellText::wrapped
+                ? measure.wrap(text, cell, std::max<qreal>(widths[column] - padding, 1))
+                : QStringList{singleLine(cell)});
         lineCount = std::max(lineCount, int(cellLines.back().size()));
     }
     const qreal lineHeight = measure.lineHeight(text);
@@ -127,8 +129,8 @@ Band tableRowBand(int row, const QStringList& cells, const TableBlock& table,
     band.height = style.cellPadding.top() + lineCount * lineHeight + style.cellPadding.bottom();
     band.cuts = lineCuts(style.cellPadding.top(), lineCount, lineHeight);
     band.keepWithNext = heading;
-    const QColor fill = heading            ? style.headingFill
-                        : row % 2 == 0     ? style.bodyFill
+    const QColor fill = heading                             ? style.headingFill
+                        : row % 2 == 0                      ? style.bodyFill
                         : style.alternateBodyFill.isValid() ? style.alternateBodyFill
                                                             : style.bodyFill;
     band.paint = [cellLines = std::move(cellLines), &table, widths, text, fill, lineHeight,
@@ -151,7 +153,8 @@ Band tableRowBand(int row, const QStringList& cells, const TableBlock& table,
                 PlacedText placed = placedText(measure, {lines[index], text},
                                                QPointF(textLeft, topLeft.y() + top - from));
                 if (style.cellText == CellText::clipped)
-                    placed.clip = QRectF(innerLeft, cell.top(), innerRight - innerLeft, cell.height());
+                    placed.clip =
+                        QRectF(innerLeft, cell.top(), innerRight - innerLeft, cell.height());
                 items.push_back(std::move(placed));
             }
             left += widths[column];

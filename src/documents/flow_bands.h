@@ -23,7 +23,8 @@ struct Band {
     bool keepWithNext = false;
     bool spacer = false;
     // Adds what the part [from, to) paints, with from at the given top-left.
-    std::function<void(std::vector<PlacedItem>& items, QPointF topLeft, qreal from, qreal to)> paint;
+    std::function<void(std::vector<PlacedItem>& items, QPointF topLeft, qreal from, qreal to)>
+        paint;
 };
 
 // Fixed columns take their widths; weighted ones share what is left by weight

@@ -9,8 +9,6 @@ namespace tolvane {
 namespace {
 
 constexpr qreal epsilon = 0.001;
-// Space between the body and the footer line.
-constexpr qreal footerGap = 8;
 
 // The first part of a band that may stand alone on a page.
 qreal firstPartHeight(const Band& band) {
@@ -34,7 +32,10 @@ qreal keptHeight(const std::vector<Band>& bands, std::size_t index) {
 class Paginator {
 public:
     Paginator(const FlowDocument& document, qreal bodyTop, qreal bodyBottom, PageModel& model)
-        : m_document(document), m_bodyTop(bodyTop), m_bodyBottom(bodyBottom), m_model(model) {
+        : m_document(document)
+        , m_bodyTop(bodyTop)
+        , m_bodyBottom(bodyBottom)
+        , m_model(model) {
         m_model.pages.emplace_back();
         m_y = m_bodyTop;
     }
@@ -54,9 +55,7 @@ public:
 
 private:
     qreal room() const { return m_bodyBottom - m_y; }
-    qreal continuationRoom() const {
-        return m_bodyBottom - m_bodyTop - m_document.continuationGap;
-    }
+    qreal continuationRoom() const { return m_bodyBottom - m_bodyTop - m_document.continuationGap; }
 
     void newPage() {
         m_model.pages.emplace_back();
@@ -89,8 +88,8 @@ private:
                 continue;
             }
             // Taller than a page: cut at the last boundary that fits.
-            const auto after = std::upper_bound(band.cuts.begin(), band.cuts.end(),
-                                                from + room() + epsilon);
+            const auto after =
+                std::upper_bound(band.cuts.begin(), band.cuts.end(), from + room() + epsilon);
             qreal cut = after == band.cuts.begin() ? from : *std::prev(after);
             if (cut <= from + epsilon) {
                 if (!m_pageEmpty) {
@@ -110,7 +109,8 @@ private:
         LaidOutPage& page = m_model.pages.back();
         const QPointF topLeft(m_document.page.paintRect(QPageLayout::Point).left(), m_y);
         const qreal width = m_document.page.paintRect(QPageLayout::Point).width();
-        page.pieces.push_back({band.block, band.row, from, to, QRectF(topLeft, QSizeF(width, to - from))});
+        page.pieces.push_back(
+            {band.block, band.row, from, to, QRectF(topLeft, QSizeF(width, to - from))});
         band.paint(page.items, topLeft, from, to);
         m_y += to - from;
         m_pageEmpty = false;
@@ -147,19 +147,19 @@ std::optional<PageModel> layOutDocument(const FlowDocument& document,
     const QRectF text = document.page.paintRect(QPageLayout::Point);
 
     std::vector<PlacedItem> header;
-    const qreal headerBottom =
-        std::max(placeStack(document.header.left, text.left(), text.top(), false, measure, header),
-                 placeStack(document.header.right, text.right(), text.top(), true, measure, header));
+    const qreal headerBottom = std::max(
+        placeStack(document.header.left, text.left(), text.top(), false, measure, header),
+        placeStack(document.header.right, text.right(), text.top(), true, measure, header));
     const qreal footerHeight = measure.lineHeight(document.footer);
     const qreal bodyTop = headerBottom + document.header.gapBelow;
-    const qreal bodyBottom = text.bottom() - footerHeight - footerGap;
+    const qreal bodyBottom = text.bottom() - footerHeight - pageFooterGap;
 
     PageModel model;
     model.title = document.title;
     model.page = document.page;
     try {
-        MeasuredBlocks measured = measureBlocks(document.blocks, text.width(), measure,
-                                                ProgressReporter(progress));
+        MeasuredBlocks measured =
+            measureBlocks(document.blocks, text.width(), measure, ProgressReporter(progress));
         model.columnWidths = std::move(measured.columnWidths);
         Paginator(document, bodyTop, bodyBottom, model).place(measured.bands);
     } catch (const BuildCanceled&) {

@@ -10,6 +10,9 @@
 
 namespace tolvane {
 
+// The space between the body and the footer line.
+inline constexpr qreal pageFooterGap = 8;
+
 // "Page 2 of 3".
 QString pageFooterText(int page, int pageCount);
 

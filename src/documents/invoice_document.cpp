@@ -1,8 +1,8 @@
 #include "documents/invoice_document.h"
 #include "billing/invoice_activity.h"
 #include "documents/document_formats.h"
-#include "documents/document_texts.h"
 #include "documents/document_output.h"
+#include "documents/document_texts.h"
 #include "money/money.h"
 #include "platform/errors.h"
 #include "storage/calendar_date.h"
@@ -19,10 +19,16 @@ constexpr qreal pageMargin = 40;
 constexpr qreal bodyPointSize = 10;
 constexpr qreal tablePointSize = 8;
 
-QString text(const char16_t* constant) { return QString::fromUtf16(constant); }
+QString text(const char16_t* constant) {
+    return QString::fromUtf16(constant);
+}
 
-StyledText plain(const QString& line) { return {line, {bodyPointSize, false, Qt::black}}; }
-StyledText bold(const QString& line) { return {line, {bodyPointSize, true, Qt::black}}; }
+StyledText plain(const QString& line) {
+    return {line, {bodyPointSize, false, Qt::black}};
+}
+StyledText bold(const QString& line) {
+    return {line, {bodyPointSize, true, Qt::black}};
+}
 
 TableBlock activityTable(const JobInvoice& invoice) {
     TableBlock table;
@@ -37,7 +43,8 @@ TableBlock activityTable(const JobInvoice& invoice) {
     table.style.borderWidth = 1;
     table.style.cellPadding = QMarginsF(3, 3, 3, 3);
     table.style.cellText = CellText::wrapped;
-    table.rows.push_back({QString(), text(invoiceStartingBalanceLabel), moneyText(0), moneyText(0)});
+    table.rows.push_back(
+        {QString(), text(invoiceStartingBalanceLabel), moneyText(0), moneyText(0)});
     for (const InvoiceActivityRow& row : invoiceActivity(invoice))
         table.rows.push_back({documentDateText(localCalendarDate(row.date)), row.label,
                               moneyText(row.amountCents), moneyText(row.runningBalanceCents)});
@@ -68,9 +75,9 @@ FlowDocument invoiceDocument(const JobInvoice& invoice, const QString& jobNumber
 
     FlowDocument document;
     document.title = text(invoiceDocumentTitlePrefix) + number;
-    document.page = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                QMarginsF(pageMargin, pageMargin, pageMargin, pageMargin),
-                                QPageLayout::Point);
+    document.page =
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                    QMarginsF(pageMargin, pageMargin, pageMargin, pageMargin), QPageLayout::Point);
     document.header.left = {{text(documentBusinessName), {20, true, Qt::black}}};
     document.header.right = {
         {text(invoiceDocumentHeading), {18, true, Qt::black}},
@@ -89,13 +96,13 @@ FlowDocument invoiceDocument(const JobInvoice& invoice, const QString& jobNumber
     blocks.push_back(SpacerBlock{6});
     blocks.push_back(activityTable(invoice));
     blocks.push_back(SpacerBlock{18});
-    blocks.push_back(AmountLinesBlock{240,
-                                      {{text(invoiceTotalLabel), moneyText(invoice.totalCents)},
-                                       {text(invoiceBalanceDueLabel),
-                                        moneyText(invoice.balanceDueCents()), true, true}},
-                                      {bodyPointSize, false, Qt::black},
-                                      ruleGrey,
-                                      4});
+    blocks.push_back(AmountLinesBlock{
+        240,
+        {{text(invoiceTotalLabel), moneyText(invoice.totalCents)},
+         {text(invoiceBalanceDueLabel), moneyText(invoice.balanceDueCents()), true, true}},
+        {bodyPointSize, false, Qt::black},
+        ruleGrey,
+        4});
     return document;
 }
 

@@ -12,7 +12,9 @@ namespace {
 
 class ItemPainter {
 public:
-    ItemPainter(QPainter& painter, qreal deviceDpi) : m_painter(painter), m_deviceDpi(deviceDpi) {}
+    ItemPainter(QPainter& painter, qreal deviceDpi)
+        : m_painter(painter)
+        , m_deviceDpi(deviceDpi) {}
 
     void operator()(const PlacedText& text) {
         if (!m_style || *m_style != text.style) {

@@ -23,7 +23,8 @@ TextStyle enlarged(TextStyle style) {
 
 } // namespace
 
-TextMeasure::TextMeasure() : m_device(1, 1, QImage::Format_ARGB32_Premultiplied) {
+TextMeasure::TextMeasure()
+    : m_device(1, 1, QImage::Format_ARGB32_Premultiplied) {
     m_device.setDotsPerMeterX(pointDotsPerMeter);
     m_device.setDotsPerMeterY(pointDotsPerMeter);
 }
@@ -32,14 +33,18 @@ const QFontMetricsF& TextMeasure::metrics(const TextStyle& style) const {
     for (const auto& [known, metrics] : m_metrics)
         if (known == style)
             return *metrics;
-    m_metrics.emplace_back(style,
-                           std::make_unique<QFontMetricsF>(documentFont(enlarged(style)), &m_device));
+    m_metrics.emplace_back(
+        style, std::make_unique<QFontMetricsF>(documentFont(enlarged(style)), &m_device));
     return *m_metrics.back().second;
 }
 
-qreal TextMeasure::lineHeight(const TextStyle& style) const { return metrics(style).height() / metricScale; }
+qreal TextMeasure::lineHeight(const TextStyle& style) const {
+    return metrics(style).height() / metricScale;
+}
 
-qreal TextMeasure::ascent(const TextStyle& style) const { return metrics(style).ascent() / metricScale; }
+qreal TextMeasure::ascent(const TextStyle& style) const {
+    return metrics(style).ascent() / metricScale;
+}
 
 qreal TextMeasure::width(const TextStyle& style, const QString& text) const {
     return metrics(style).horizontalAdvance(text) / metricScale;

@@ -16,13 +16,20 @@ namespace {
 const QDate may3(2024, 5, 3);
 
 ReceivableReportRow receivable(int index, std::int64_t ageDays = 12) {
-    return {u"%1"_s.arg(1000017 + index * 8), u"2404-%1"_s.arg(index, 4, 10, QChar(u'0')),
-            u"Customer %1"_s.arg(index), u"customer"_s, may3.addDays(-ageDays), 10000, 2500, 7500,
+    return {u"%1"_s.arg(1000017 + index * 8),
+            u"2404-%1"_s.arg(index, 4, 10, QChar(u'0')),
+            u"Customer %1"_s.arg(index),
+            u"customer"_s,
+            may3.addDays(-ageDays),
+            10000,
+            2500,
+            7500,
             ageDays};
 }
 
 JobAccountingReportRow jobRow(int index) {
-    return {u"2404-%1"_s.arg(index, 4, 10, QChar(u'0')), u"Customer %1"_s.arg(index), 12000, 4000, 500};
+    return {u"2404-%1"_s.arg(index, 4, 10, QChar(u'0')), u"Customer %1"_s.arg(index), 12000, 4000,
+            500};
 }
 
 AccountingReportSnapshot report(int receivables, int jobs) {
@@ -61,15 +68,41 @@ private slots:
         QCOMPARE(pdf.pageSizes, (std::vector<QSizeF>{QSizeF(792, 612)}));
         QCOMPARE(accountingReportFileName(may3), u"Accounting-report-2024-05-03.pdf"_s);
         const QString& page = pdf.pageTexts[0];
-        for (const QString& expected :
-             {u"TOLVANE SERVICES"_s, u"Accounting report - as of 05/03/2024"_s, u"Receivables"_s,
-              u"Posted payments"_s, u"$1500.00"_s, u"Unapplied credit"_s, u"$25.00"_s,
-              u"Revenue"_s, u"$240.00"_s, u"Cost"_s, u"$80.00"_s, u"Margin"_s, u"$160.00"_s,
-              u"Open receivables and aging"_s, u"Invoice"_s, u"Payer"_s, u"Account"_s,
-              u"Issued"_s, u"Age"_s, u"Total"_s, u"Paid"_s, u"Outstanding"_s, u"1000017"_s,
-              u"Customer 0"_s, u"customer"_s, u"04/21/2024"_s, u"0-30 days"_s, u"$100.00"_s,
-              u"$75.00"_s, u"Job profitability and balances"_s, u"Customer"_s, u"Balance"_s,
-              u"$120.00"_s, u"$5.00"_s, u"Page 1 of 1"_s})
+        for (const QString& expected : {u"TOLVANE SERVICES"_s,
+                                        u"Accounting report - as of 05/03/2024"_s,
+                                        u"Receivables"_s,
+                                        u"Posted payments"_s,
+                                        u"$1500.00"_s,
+                                        u"Unapplied credit"_s,
+                                        u"$25.00"_s,
+                                        u"Revenue"_s,
+                                        u"$240.00"_s,
+                                        u"Cost"_s,
+                                        u"$80.00"_s,
+                                        u"Margin"_s,
+                                        u"$160.00"_s,
+                                        u"Open receivables and aging"_s,
+                                        u"Invoice"_s,
+                                        u"Payer"_s,
+                                        u"Account"_s,
+                                        u"Issued"_s,
+                                        u"Age"_s,
+                                        u"Total"_s,
+                                        u"Paid"_s,
+                                        u"Outstanding"_s,
+                                        u"1000017"_s,
+                                        u"Customer 0"_s,
+                                        u"customer"_s,
+                                        u"04/21/2024"_s,
+                                        u"0-30 days"_s,
+                                        u"$100.00"_s,
+                                        u"$75.00"_s,
+                                        u"Job profitability and balances"_s,
+                                        u"Customer"_s,
+                                        u"Balance"_s,
+                                        u"$120.00"_s,
+                                        u"$5.00"_s,
+                                        u"Page 1 of 1"_s})
             QVERIFY2(page.contains(expected), qPrintable(expected));
     }
 
@@ -85,7 +118,8 @@ private slots:
         QTest::newRow("one each") << 1 << 1 << QStringList{u"1 entry"_s, u"Outstanding"_s}
                                   << QStringList{u"No open issued invoices."_s, u"entries"_s};
         QTest::newRow("two receivables, no job")
-            << 2 << 0 << QStringList{u"2 entries"_s, u"0 entries"_s, u"No job accounting activity."_s}
+            << 2 << 0
+            << QStringList{u"2 entries"_s, u"0 entries"_s, u"No job accounting activity."_s}
             << QStringList{u"No open issued invoices."_s};
     }
     void sectionsCountTheirRowsOrSayTheyAreEmpty() {
@@ -110,7 +144,8 @@ private slots:
     // A payer name wider than its column stays on one line, cut at the cell.
     void longNamesAreCutAtTheCellEdge() {
         AccountingReportSnapshot snapshot = report(1, 0);
-        const QString longName = u"Consolidated Appliance Warranty Administrators of the Greater Midwest Region"_s;
+        const QString longName =
+            u"Consolidated Appliance Warranty Administrators of the Greater Midwest Region"_s;
         snapshot.receivables[0].recipientName = longName;
         const PageModel model = reportModel(snapshot);
         const PlacedText* name = findText(model.pages[0], longName);

@@ -90,7 +90,8 @@ InvoiceLine invoiceLine(int position, QDate day, const QString& category, std::i
     return line;
 }
 
-InvoicePaymentHistory invoicePayment(QDate day, std::int64_t amountCents, const QString& reference) {
+InvoicePaymentHistory invoicePayment(QDate day, std::int64_t amountCents,
+                                     const QString& reference) {
     return {u"pay-%1"_s.arg(amountCents), localMidnightInstant(day) + std::chrono::hours(12),
             reference, amountCents};
 }

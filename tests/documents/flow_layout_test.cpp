@@ -20,8 +20,9 @@ const TextStyle body{9, false, Qt::black};
 FlowDocument smallDocument() {
     FlowDocument document;
     document.title = u"Small"_s;
-    document.page = QPageLayout(QPageSize(QSizeF(300, 300), QPageSize::Point, u"Small"_s),
-                                QPageLayout::Portrait, QMarginsF(20, 20, 20, 20), QPageLayout::Point);
+    document.page =
+        QPageLayout(QPageSize(QSizeF(300, 300), QPageSize::Point, u"Small"_s),
+                    QPageLayout::Portrait, QMarginsF(20, 20, 20, 20), QPageLayout::Point);
     document.header.left = {{u"Header left"_s, {12, true, Qt::black}}};
     document.header.right = {{u"Header right"_s, body}};
     document.header.gapBelow = 6;
@@ -65,7 +66,8 @@ struct BodyArea {
 BodyArea bodyArea(const LaidOutPage& page, int pageCount, int pageNumber) {
     const PlacedText* header = findText(page, u"Header left"_s);
     const PlacedText* footer = findText(page, pageFooterText(pageNumber, pageCount));
-    return {header->rect.bottom(), footer->rect.top()};
+    return {header->rect.bottom() + smallDocument().header.gapBelow,
+            footer->rect.top() - pageFooterGap};
 }
 
 } // namespace
@@ -87,8 +89,8 @@ private slots:
             << std::vector<TableColumn>{{u"a"_s, 100}, {u"b"_s, 0, 1.8}, {u"c"_s, 0, 1.1}}
             << qreal(390) << std::vector<qreal>{100, 180, 110};
         QTest::newRow("fixed columns wider than the page leave nothing")
-            << std::vector<TableColumn>{{u"a"_s, 300}, {u"b"_s, 0, 1}, {u"c"_s, 200}}
-            << qreal(400) << std::vector<qreal>{300, 0, 200};
+            << std::vector<TableColumn>{{u"a"_s, 300}, {u"b"_s, 0, 1}, {u"c"_s, 200}} << qreal(400)
+            << std::vector<qreal>{300, 0, 200};
     }
     void columnsTakeFixedWidthsAndShareTheRestByWeight() {
         QFETCH(std::vector<TableColumn>, columns);
@@ -127,7 +129,8 @@ private slots:
                 QCOMPARE(row, nextRow++);
             // A page ends only where the next row would not fit.
             if (index + 1 < pageCount) {
-                const qreal nextHeight = model.pages[std::size_t(index + 1)].pieces.front().rect.height();
+                const qreal nextHeight =
+                    model.pages[std::size_t(index + 1)].pieces.front().rect.height();
                 QVERIFY(page.pieces.back().rect.bottom() + nextHeight > area.bottom);
             }
         }
@@ -145,8 +148,8 @@ private slots:
             words.append(u"word%1"_s.arg(word));
         FlowDocument document = smallDocument();
         document.blocks.push_back(table(CellText::wrapped, {{u"Short"_s, u"x"_s, u"$1.00"_s},
-                                                           {words.join(u' '), u"y"_s, u"$2.00"_s},
-                                                           {u"After"_s, u"z"_s, u"$3.00"_s}}));
+                                                            {words.join(u' '), u"y"_s, u"$2.00"_s},
+                                                            {u"After"_s, u"z"_s, u"$3.00"_s}}));
         const PageModel model = layOut(document);
 
         QVERIFY(model.pages.size() >= 3);
@@ -181,7 +184,8 @@ private slots:
     void headingMovesWithTheTableAndSpaceDropsAtABreak() {
         FlowDocument document = smallDocument();
         document.blocks.push_back(SpacerBlock{200});
-        document.blocks.push_back(TextBlock{{u"Section heading"_s, {10, true, Qt::black}}, Qt::AlignLeft, true});
+        document.blocks.push_back(
+            TextBlock{{u"Section heading"_s, {10, true, Qt::black}}, Qt::AlignLeft, true});
         document.blocks.push_back(SpacerBlock{6});
         document.blocks.push_back(table(CellText::clipped, numberedRows(3)));
         const PageModel model = layOut(document);
@@ -199,7 +203,8 @@ private slots:
     void clippedCellsStayOnOneLineAndAmountsAlignRight() {
         const QString longName = QString(u"Verylongname "_s).repeated(20).trimmed();
         FlowDocument document = smallDocument();
-        document.blocks.push_back(table(CellText::clipped, {{longName + u"\nsecond line"_s, u"n"_s, u"-$5.00"_s}}));
+        document.blocks.push_back(
+            table(CellText::clipped, {{longName + u"\nsecond line"_s, u"n"_s, u"-$5.00"_s}}));
         const PageModel model = layOut(document);
 
         const PlacedText* name = findText(model.pages[0], longName + u" second line"_s);
