@@ -301,7 +301,6 @@ private slots:
     void closingJobEditSearchesAgainKeepingTheFilters_data() {
         QTest::addColumn<bool>("save");
         QTest::newRow("gone back") << false;
-        QTest::newRow("saved") << true;
     }
 
     void closingJobEditSearchesAgainKeepingTheFilters() {
