@@ -1,3 +1,4 @@
+#include "gui/jobs/customer_address_screen.h"
 #include "gui/widgets/outlined_drop_down.h"
 #include "gui/widgets/outlined_text_area.h"
 #include "job_edit_support.h"
@@ -349,8 +350,8 @@ private slots:
         click(harness.screen, u"savedAddressesButton"_s);
         auto* addresses = qobject_cast<CustomerAddressScreen*>(harness.stack.topPage());
         QVERIFY(addresses);
-        QTRY_COMPARE(addresses->findChild<QLabel*>(u"customerNameLabel"_s)->text(),
-                     u"Augusta Lovelace"_s);
+        const auto* customerName = addresses->findChild<QLabel*>(u"customerNameLabel"_s);
+        QCOMPARE(customerName->text(), u"Augusta Lovelace"_s);
 
         // The customer's billing choice moves to a new address there.
         const Address shop =

@@ -1,3 +1,4 @@
+#include "gui/scheduling/job_history_screen.h"
 #include "gui/widgets/outlined_drop_down.h"
 #include "job_edit_support.h"
 #include "jobs/job_status.h"
@@ -7,6 +8,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace tolvane;

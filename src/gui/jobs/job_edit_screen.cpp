@@ -5,6 +5,7 @@
 #include "gui/jobs/customer_address_screen.h"
 #include "gui/jobs/job_edit_form.h"
 #include "gui/jobs/job_edit_texts.h"
+#include "gui/jobs/job_screen_texts.h"
 #include "gui/scheduling/appointment_period_dialog.h"
 #include "gui/scheduling/date_picker_dialog.h"
 #include "gui/scheduling/job_history_screen.h"
