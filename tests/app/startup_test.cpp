@@ -2,9 +2,9 @@
 #include "app/database_root.h"
 #include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
+#include "gui/app/local_account_bootstrap.h"
 #include "gui/app/tolvane_app.h"
 #include "gui/identity/initial_account_setup_screen.h"
-#include "gui/identity/local_account_bootstrap.h"
 #include "identity/local_password_hasher.h"
 #include "identity/sqlcipher_local_identity_repository.h"
 #include "platform/errors.h"
@@ -34,9 +34,11 @@ namespace {
 QStringList filesUnder(const QString& folder) {
     QStringList files;
     QDir dir(folder);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (entry.isDir())
-            for (const QString& inner : filesUnder(entry.filePath())) files << entry.fileName() + u'/' + inner;
+            for (const QString& inner : filesUnder(entry.filePath()))
+                files << entry.fileName() + u'/' + inner;
         else
             files << entry.fileName();
     }
@@ -73,9 +75,11 @@ InitialAccountSetupScreen* setupScreen(const CompositionRoot& root) {
 
 bool showsStartupFailure(const CompositionRoot& root) {
     const auto* failure = qobject_cast<DatabaseStartupFailureApp*>(root.rootWindow());
-    if (!failure || !failure->windowTitle().isEmpty()) return false;
+    if (!failure || !failure->windowTitle().isEmpty())
+        return false;
     const auto labels = failure->findChildren<QLabel*>();
-    return labels.size() == 1 && labels.first()->text() ==
+    return labels.size() == 1 &&
+           labels.first()->text() ==
                u"The encrypted local database could not be opened. No application data was changed."_s;
 }
 
@@ -109,7 +113,8 @@ private slots:
         QVERIFY(!databaseRootOverride(folders.root()).has_value());
 
         const QString root = folders.path(u"data root/nested"_s);
-        QVERIFY(test::writeFileBytes(folders.path(u"tolvane-database-root.txt"_s), "  \t" + root.toUtf8() + "/ \r\n"));
+        QVERIFY(test::writeFileBytes(folders.path(u"tolvane-database-root.txt"_s),
+                                     "  \t" + root.toUtf8() + "/ \r\n"));
         QCOMPARE(databaseRootOverride(folders.root()), std::optional(root));
         QVERIFY(QFileInfo(root).isDir());
     }
@@ -130,7 +135,8 @@ private slots:
             databaseRootOverride(folders.root());
             QFAIL("expected the marker to be refused");
         } catch (const StateError& error) {
-            QCOMPARE(error.sentence(), u"The database-root marker must contain an absolute path."_s);
+            QCOMPARE(error.sentence(),
+                     u"The database-root marker must contain an absolute path."_s);
         }
         QCOMPARE(filesUnder(folders.root()), before);
     }
@@ -147,7 +153,8 @@ private slots:
         process.start(program, {});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE_NE(process.exitCode(), 0);
-        QCOMPARE(process.readAllStandardError().trimmed(), QByteArray("The database-root marker must contain an absolute path."));
+        QCOMPARE(process.readAllStandardError().trimmed(),
+                 QByteArray("The database-root marker must contain an absolute path."));
         QCOMPARE(filesUnder(folders.root()), before);
     }
 

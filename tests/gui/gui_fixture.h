@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/app/workspace_services.h"
 #include "gui/database_executor.h"
+#include "gui/pages/workspace_services.h"
 #include "gui/widgets/outlined_text_field.h"
 #include "identity/local_sign_in_service.h"
 #include "identity/sqlcipher_local_identity_repository.h"

@@ -1,7 +1,7 @@
+#include "gui/app/local_account_bootstrap.h"
+#include "gui/app/local_sign_in_gate.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/identity/initial_account_setup_screen.h"
-#include "gui/identity/local_account_bootstrap.h"
-#include "gui/identity/local_sign_in_gate.h"
 #include "gui_fixture.h"
 #include "support/test_registry.h"
 

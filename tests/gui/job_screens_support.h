@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/app/page_stack.h"
+#include "gui/pages/page_stack.h"
 #include "gui_fixture.h"
 
 #include <nlohmann/json.hpp>

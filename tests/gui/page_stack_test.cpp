@@ -1,6 +1,6 @@
-#include "gui/app/page_stack.h"
-#include "gui/app/project_foundation_screen.h"
+#include "gui/pages/page_stack.h"
 #include "gui/widgets/navigation_rail.h"
+#include "gui/workspace/project_foundation_screen.h"
 #include "gui_fixture.h"
 #include "support/test_registry.h"
 

@@ -1,10 +1,10 @@
-#include "gui/app/project_foundation_screen.h"
-#include "gui/app/workspace_texts.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/users/user_administration_screen.h"
 #include "gui/widgets/navigation_rail.h"
 #include "gui/widgets/status_card.h"
 #include "gui/widgets/title_bar.h"
+#include "gui/workspace/project_foundation_screen.h"
+#include "gui/workspace/workspace_texts.h"
 #include "gui_fixture.h"
 #include "support/test_registry.h"
 

@@ -1,7 +1,7 @@
 #include "gui/app/tolvane_app.h"
 
+#include "gui/app/local_account_bootstrap.h"
 #include "gui/identity/identity_screen_texts.h"
-#include "gui/identity/local_account_bootstrap.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/app/page_stack.h"
-#include "gui/app/workspace_services.h"
+#include "gui/pages/page_stack.h"
+#include "gui/pages/workspace_services.h"
 #include "jobs/address.h"
 #include "jobs/customer.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gui/app/page_stack.h"
-#include "gui/app/workspace_services.h"
 #include "gui/jobs/job_edit_draft.h"
+#include "gui/pages/page_stack.h"
+#include "gui/pages/workspace_services.h"
 #include "jobs/address.h"
 #include "jobs/job.h"
 #include "scheduling/appointment.h"

@@ -1,6 +1,5 @@
 #include "gui/jobs/job_list_screen.h"
 
-#include "gui/app/page_stack.h"
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
 #include "gui/jobs/job_edit_screen.h"
@@ -8,6 +7,7 @@
 #include "gui/jobs/job_list_model.h"
 #include "gui/jobs/job_list_view.h"
 #include "gui/jobs/job_screen_texts.h"
+#include "gui/pages/page_stack.h"
 #include "gui/widgets/activating_list_view.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"

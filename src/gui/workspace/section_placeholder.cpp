@@ -1,4 +1,4 @@
-#include "gui/app/section_placeholder.h"
+#include "gui/workspace/section_placeholder.h"
 
 #include "gui/widgets/text_style.h"
 

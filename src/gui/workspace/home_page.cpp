@@ -1,10 +1,10 @@
-#include "gui/app/home_page.h"
+#include "gui/workspace/home_page.h"
 
-#include "gui/app/workspace_texts.h"
 #include "gui/widgets/centered_page.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/summary_card.h"
 #include "gui/widgets/text_style.h"
+#include "gui/workspace/workspace_texts.h"
 #include "identity/local_identity.h"
 
 #include <QBoxLayout>

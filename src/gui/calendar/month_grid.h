@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/scheduling/calendar_month.h"
+#include "gui/calendar/calendar_month.h"
 
 #include <QWidget>
 

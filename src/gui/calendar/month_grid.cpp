@@ -1,6 +1,6 @@
-#include "gui/scheduling/month_grid.h"
+#include "gui/calendar/month_grid.h"
 
-#include "gui/scheduling/calendar_texts.h"
+#include "gui/calendar/calendar_texts.h"
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"
 

@@ -1,6 +1,6 @@
-#include "gui/scheduling/scheduled_job_model.h"
+#include "gui/calendar/scheduled_job_model.h"
 
-#include "gui/scheduling/calendar_texts.h"
+#include "gui/calendar/calendar_texts.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/theme_colors.h"

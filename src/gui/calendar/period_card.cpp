@@ -1,6 +1,6 @@
-#include "gui/scheduling/period_card.h"
+#include "gui/calendar/period_card.h"
 
-#include "gui/scheduling/calendar_texts.h"
+#include "gui/calendar/calendar_texts.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/text_style.h"

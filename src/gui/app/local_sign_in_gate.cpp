@@ -1,6 +1,5 @@
-#include "gui/identity/local_sign_in_gate.h"
+#include "gui/app/local_sign_in_gate.h"
 
-#include "gui/app/project_foundation_screen.h"
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
 #include "gui/identity/identity_screen_texts.h"
@@ -9,6 +8,7 @@
 #include "gui/widgets/centered_page.h"
 #include "gui/widgets/password_text_field.h"
 #include "gui/widgets/text_style.h"
+#include "gui/workspace/project_foundation_screen.h"
 #include "identity/identity_messages.h"
 #include "identity/local_sign_in_service.h"
 

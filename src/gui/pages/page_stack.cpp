@@ -1,4 +1,4 @@
-#include "gui/app/page_stack.h"
+#include "gui/pages/page_stack.h"
 
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/text_style.h"

@@ -1,6 +1,6 @@
-#include "gui/scheduling/calendar_month.h"
+#include "gui/calendar/calendar_month.h"
 
-#include "gui/scheduling/calendar_texts.h"
+#include "gui/calendar/calendar_texts.h"
 
 #include <QLocale>
 

@@ -1,10 +1,10 @@
-#include "gui/identity/local_account_bootstrap.h"
+#include "gui/app/local_account_bootstrap.h"
 
+#include "gui/app/local_sign_in_gate.h"
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/identity/initial_account_setup_screen.h"
-#include "gui/identity/local_sign_in_gate.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/progress_ring.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/app/workspace_services.h"
+#include "gui/pages/workspace_services.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "gui/app/visited_section.h"
+#include "gui/workspace/visited_section.h"
 
 #include <QVBoxLayout>
 
