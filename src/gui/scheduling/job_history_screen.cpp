@@ -30,8 +30,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -209,7 +212,11 @@ JobHistoryScreen::JobHistoryScreen(WorkspaceServices services, PageStack& /*page
     sideScroll->setWidgetResizable(true);
     sideScroll->setFrameShape(QFrame::NoFrame);
     sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sideScroll->setFixedWidth(sideColumnWidth);
+    // Never narrower than its cards: a horizontal scroll bar is off, so a
+    // narrower column would cut their right edge.
+    sideScroll->setFixedWidth(
+        std::max(sideColumnWidth, side->minimumSizeHint().width() +
+                                      sideScroll->verticalScrollBar()->sizeHint().width()));
     sideScroll->viewport()->setAutoFillBackground(false);
     side->setAutoFillBackground(false);
 
