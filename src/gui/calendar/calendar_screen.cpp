@@ -14,6 +14,7 @@
 #include "gui/widgets/activating_list_view.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
+#include "gui/widgets/common_texts.h"
 #include "gui/widgets/confirmation_dialog.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"

@@ -5,7 +5,6 @@ namespace tolvane {
 // Texts of the calendar.
 inline constexpr auto previousMonthText = u"Previous month";
 inline constexpr auto nextMonthText = u"Next month";
-inline constexpr auto retryText = u"Retry";
 inline constexpr auto monthNotLoadedMessage = u"Monthly slot counts could not be loaded.";
 inline constexpr auto dayNotLoadedMessage = u"Calendar appointments could not be loaded.";
 inline constexpr auto loadingAppointmentsText = u"Loading calendar appointments";

@@ -1,6 +1,7 @@
 #include "gui/jobs/job_entry_draft.h"
 
 #include "gui/jobs/job_screen_texts.h"
+#include "gui/scheduling/history_dates.h"
 #include "storage/identifier.h"
 
 #include <algorithm>
@@ -72,10 +73,8 @@ bool AddressInput::isComplete() const {
 }
 
 QString scheduledSlotText(const ScheduledSlot& slot) {
-    QString text = QString::fromUtf16(appointmentPrefix) + QString::number(slot.date.month()) +
-                   u'/' + QString::number(slot.date.day()) + u'/' +
-                   QString::number(slot.date.year()) + QString::fromUtf16(labelSeparator) +
-                   appointmentPeriodLabel(slot.period);
+    QString text = QString::fromUtf16(appointmentPrefix) + numericDateText(slot.date) +
+                   QString::fromUtf16(labelSeparator) + appointmentPeriodLabel(slot.period);
     if (slot.capacityOverride)
         text += QString::fromUtf16(capacityOverrideSuffix);
     return text;

@@ -58,7 +58,7 @@ QStringList historyEntryLines(const JobEvent& entry) {
     // The day was stored as the instant of its local midnight.
     if (entry.eventDate)
         lines << QString::fromUtf16(appointmentLinePrefix) +
-                     historyDateText(localCalendarDate(*entry.eventDate));
+                     numericDateText(localCalendarDate(*entry.eventDate));
     // A comment typed over several lines keeps them.
     if (!entry.comment.isEmpty())
         lines << entry.comment.split(u'\n');

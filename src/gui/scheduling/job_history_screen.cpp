@@ -12,6 +12,7 @@
 #include "gui/widgets/brief_notice.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
+#include "gui/widgets/common_texts.h"
 #include "gui/widgets/confirmation_dialog.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
@@ -71,7 +72,7 @@ QLabel* sectionHeading(const char16_t* heading, const QString& objectName, QWidg
 }
 
 QString appointmentLineText(const Appointment& appointment) {
-    return text(currentAppointmentPrefix) + historyDateText(appointment.scheduledDate) +
+    return text(currentAppointmentPrefix) + numericDateText(appointment.scheduledDate) +
            text(dayPeriodSeparator) + appointmentPeriodLabel(appointment.period);
 }
 
@@ -510,7 +511,7 @@ void JobHistoryScreen::scheduleFollowUp() {
                     repository.scheduleFollowUp(appointment);
                 },
                 [this, day, period] {
-                    BriefNotice::post(this, text(followUpScheduledPrefix) + historyDateText(day) +
+                    BriefNotice::post(this, text(followUpScheduledPrefix) + numericDateText(day) +
                                                 u' ' + appointmentPeriodName(period) + u'.');
                 });
         });

@@ -10,7 +10,6 @@ inline constexpr auto appointmentAndHistoryHeading = u"Appointment and history";
 inline constexpr auto addHistoryEntryText = u"Add history entry";
 // Shown under the progress line after the progress text.
 inline constexpr auto progressEllipsis = u"...";
-inline constexpr auto retryText = u"Retry";
 inline constexpr auto dismissText = u"Dismiss";
 inline constexpr auto copyErrorText = u"Copy error";
 inline constexpr auto errorCopiedNotice = u"Error copied to clipboard.";
