@@ -7,17 +7,48 @@
 #include <limits>
 
 namespace tolvane {
+namespace {
 
-QString nextInvoiceNumber(SqliteConnection& connection) {
+std::int64_t highestIssuedSequence(SqliteConnection& connection) {
     std::int64_t highest = jobNumberSequenceFloor;
     connection.forEachRow(invoice_sql::issuedNumericInvoiceNumbers, {}, [&](const SqlRow& row) {
         const auto sequence = jobNumberSequence(row.text("invoice_number"));
         if (sequence && *sequence > highest)
             highest = *sequence;
     });
+    return highest;
+}
+
+QString numberAfter(std::int64_t highest) {
     if (highest == std::numeric_limits<std::int64_t>::max())
         throw StateError(QString::fromUtf16(invoiceNumbersExhaustedSentence));
     return jobNumberWithCheckDigit(highest + 1);
+}
+
+} // namespace
+
+QString nextInvoiceNumber(SqliteConnection& connection) {
+    return numberAfter(highestIssuedSequence(connection));
+}
+
+QString InvoiceNumberSequence::next(SqliteConnection& connection) {
+    const std::int64_t version =
+        *connection.queryOne(invoice_sql::dataVersion, {},
+                             [](const SqlRow& row) { return row.integer("data_version"); });
+    const std::int64_t highest =
+        stillHighest(connection, version) ? m_last->sequence : highestIssuedSequence(connection);
+    QString number = numberAfter(highest);
+    m_last = HandedOut{&connection, version, highest + 1, number};
+    return number;
+}
+
+bool InvoiceNumberSequence::stillHighest(SqliteConnection& connection,
+                                         std::int64_t dataVersion) const {
+    return m_last && m_last->connection == &connection && m_last->dataVersion == dataVersion &&
+           connection
+               .queryOne(invoice_sql::findInvoiceNumber, {m_last->number},
+                         [](const SqlRow&) { return true; })
+               .has_value();
 }
 
 } // namespace tolvane

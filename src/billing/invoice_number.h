@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 namespace tolvane {
 
 // The number for the next issued invoice: formed like a job number (a
@@ -12,5 +15,28 @@ namespace tolvane {
 // when the highest sequence has no successor. Must run inside the write
 // transaction that issues it, so no other issue draws the same number.
 QString nextInvoiceNumber(SqliteConnection& connection);
+
+// Hands out invoice numbers as nextInvoiceNumber does, without reading every
+// issued number each time: the next number follows from the one it handed out
+// last, once that one is stored, for as long as no other connection has
+// written to the file (its data version is unchanged). A number handed out in
+// a transaction that rolled back is not stored, so every number is read
+// again then. Issued numbers are written only through this object.
+class InvoiceNumberSequence {
+public:
+    // Inside the issuing transaction.
+    QString next(SqliteConnection& connection);
+
+private:
+    struct HandedOut {
+        const SqliteConnection* connection = nullptr;
+        std::int64_t dataVersion = 0;
+        std::int64_t sequence = 0;
+        QString number;
+    };
+    bool stillHighest(SqliteConnection& connection, std::int64_t dataVersion) const;
+
+    std::optional<HandedOut> m_last;
+};
 
 } // namespace tolvane

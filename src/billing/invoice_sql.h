@@ -74,6 +74,12 @@ inline constexpr std::string_view issuedNumericInvoiceNumbers =
     "SELECT invoice_number FROM invoice WHERE invoice_number IS NOT NULL AND invoice_number NOT"
     " GLOB '*[^0-9]*';";
 
+// Changes whenever another connection commits to the file.
+inline constexpr std::string_view dataVersion = "PRAGMA data_version;";
+
+inline constexpr std::string_view findInvoiceNumber =
+    "SELECT 1 FROM invoice WHERE invoice_number = ?;";
+
 inline constexpr std::string_view issueDraft =
     "UPDATE invoice SET state = 'issued', invoice_number = ?, invoice_tax_entry_id = ?,"
     " issue_date = ?, issued_by_user_id = ?, issued_at = ?, updated_at = ? WHERE invoice_id = ?"

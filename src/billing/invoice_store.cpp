@@ -182,7 +182,7 @@ QString InvoiceStore::issueInvoiceInTransaction(const QString& invoiceId, const 
         return *issuedJob;
     }
     const JobInvoice& invoice = draft->invoice;
-    const QString number = nextInvoiceNumber(connection);
+    const QString number = m_numbers.next(connection);
     const Instant issuedAt = m_context.now();
 
     std::optional<QString> taxEntryId;

@@ -2,6 +2,7 @@
 
 #include "billing/accounting_audit.h"
 #include "billing/billing_account.h"
+#include "billing/invoice_number.h"
 #include "billing/job_invoice.h"
 #include "storage/repository_context.h"
 
@@ -36,6 +37,7 @@ private:
 
     RepositoryContext& m_context;
     AccountingAudit& m_audit;
+    InvoiceNumberSequence m_numbers;
 };
 
 } // namespace tolvane

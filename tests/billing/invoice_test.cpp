@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "storage/calendar_date.h"
 #include "support/test_registry.h"
+#include "support/write_countdown.h"
 
 #include <QTest>
 
@@ -19,8 +20,8 @@ namespace {
 const QString adaJob = QString::fromUtf16(adaJobId);
 
 // An invoice as an older release issued it, under the given number.
-void insertIssued(BillingFixture& fixture, const QString& invoiceId, const QString& number) {
-    fixture.database.connection().execute(
+void insertIssued(SqliteConnection& connection, const QString& invoiceId, const QString& number) {
+    connection.execute(
         "INSERT INTO invoice (invoice_id, job_id, account, payer_key, state, invoice_number,"
         " issue_date, subtotal_cents, tax_cents, total_cents, recipient_name, created_by_user_id,"
         " issued_by_user_id, created_at, updated_at, issued_at) VALUES (?, 'j-ada-2', 'customer',"
@@ -185,16 +186,50 @@ private slots:
         QFETCH(QString, next);
         BillingFixture fixture;
         for (int index = 0; index < existing.size(); ++index)
-            insertIssued(fixture, u"old-%1"_s.arg(index), existing[index]);
+            insertIssued(fixture.database.connection(), u"old-%1"_s.arg(index), existing[index]);
         fixture.book(u"e1"_s, adaJob, 1000);
         QCOMPARE(
             fixture.repository.createInvoice(BillingAccount::customer, adaJob, 0).invoiceNumber,
             std::optional(next));
     }
 
+    // Numbers go on from the last one handed out only while it is stored and
+    // nobody else has written the file since.
+    void numbersFollowWhatIsStored() {
+        BillingFixture fixture;
+        SqliteConnection& connection = fixture.database.connection();
+        fixture.book(u"e1"_s, adaJob, 1000);
+        QCOMPARE(
+            fixture.repository.createInvoice(BillingAccount::customer, adaJob, 0).invoiceNumber,
+            std::optional(u"1000017"_s));
+
+        // The second audit row is the issue's, written after the number is drawn.
+        fixture.book(u"e2"_s, adaJob, 1000);
+        installWriteCountdown(connection, {"accounting_audit"});
+        failAtWrite(connection, 2);
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError, fixture.repository.createInvoice(BillingAccount::customer, adaJob, 0));
+        failAtWrite(connection, 0);
+        QCOMPARE(
+            fixture.repository.createInvoice(BillingAccount::customer, adaJob, 0).invoiceNumber,
+            std::optional(u"1000025"_s));
+
+        {
+            WindowsDatabaseKeyStore keyStore(fixture.database.keyStorePath());
+            const QString path = fixture.database.databasePath();
+            LocalSqlCipherDatabase other(keyStore, [path] { return path; });
+            other.open();
+            insertIssued(other.connection(), u"elsewhere"_s, u"1000504"_s);
+        }
+        fixture.book(u"e3"_s, adaJob, 1000);
+        QCOMPARE(
+            fixture.repository.createInvoice(BillingAccount::customer, adaJob, 0).invoiceNumber,
+            std::optional(u"1000512"_s));
+    }
+
     void numberingStopsAtTheLargestSequence() {
         BillingFixture fixture;
-        insertIssued(fixture, u"old"_s, u"9223372036854775807"_s);
+        insertIssued(fixture.database.connection(), u"old"_s, u"9223372036854775807"_s);
         fixture.book(u"e1"_s, adaJob, 1000);
         const QStringList before = fixture.dump();
         try {
