@@ -42,14 +42,14 @@ inline constexpr std::string_view insertPayment =
     " ?, 'posted', ?, ?);";
 
 // Issued invoices of the payer and account still owing, oldest first, with
-// what posted payments have paid on them.
+// what posted payments have paid on them (summed per invoice through the
+// allocations' index, which is quicker than grouping the joined rows).
 inline constexpr std::string_view openInvoices =
-    "SELECT i.invoice_id, i.job_id, i.invoice_number, i.total_cents, COALESCE(SUM(CASE WHEN"
-    " p.state = 'posted' THEN pa.amount_cents ELSE 0 END), 0) AS paid_cents FROM invoice i LEFT"
-    " JOIN payment_allocation pa ON pa.invoice_id = i.invoice_id LEFT JOIN account_payment p ON"
-    " p.payment_id = pa.payment_id WHERE i.payer_key = ? AND i.account = ? AND i.state ="
-    " 'issued' GROUP BY i.invoice_id HAVING i.total_cents > paid_cents ORDER BY i.issue_date,"
-    " i.invoice_number;";
+    "SELECT i.invoice_id, i.job_id, i.invoice_number, i.total_cents, (SELECT"
+    " COALESCE(SUM(pa.amount_cents), 0) FROM payment_allocation pa JOIN account_payment p ON"
+    " p.payment_id = pa.payment_id WHERE pa.invoice_id = i.invoice_id AND p.state = 'posted') AS"
+    " paid_cents FROM invoice i WHERE i.payer_key = ? AND i.account = ? AND i.state = 'issued'"
+    " AND i.total_cents > paid_cents ORDER BY i.issue_date, i.invoice_number;";
 
 inline constexpr std::string_view insertAllocation =
     "INSERT INTO payment_allocation (allocation_id, payment_id, invoice_id, amount_cents,"

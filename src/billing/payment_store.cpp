@@ -98,7 +98,9 @@ AccountPayment PaymentStore::postPayment(BillingAccount account, std::int64_t am
     const QString trimmedReference = reference.trimmed();
     const QString accountName = billingAccountName(account);
 
+    std::vector<PaymentAllocation> allocations;
     m_context.inTransaction([&](SqliteConnection& connection) {
+        allocations.clear();
         const auto job = findPaymentJob(connection, jobId);
         if (!job)
             refuse(paymentJobNotFoundSentence);
@@ -123,6 +125,8 @@ AccountPayment PaymentStore::postPayment(BillingAccount account, std::int64_t am
             connection.execute(payment_sql::insertAllocation,
                                {allocationId, paymentId, invoice.invoiceId, applied, entryId,
                                 instantText(postedAt)});
+            allocations.push_back({allocationId, paymentId, invoice.invoiceId,
+                                   invoice.invoiceNumber, invoice.jobId, applied, entryId});
             remainder -= applied;
         }
         connection.execute(payment_sql::setUnapplied, {remainder, paymentId});
@@ -132,7 +136,12 @@ AccountPayment PaymentStore::postPayment(BillingAccount account, std::int64_t am
                         .afterJson = paymentImage(connection, paymentId),
                         .payerKey = payer});
     });
-    return payment(paymentId);
+    // The allocations just written, in the order they were applied: reading
+    // them back would visit every invoice of the payer again.
+    AccountPayment posted =
+        *m_context.connection().queryOne(payment_sql::findPayment, {paymentId}, paymentFromRow);
+    posted.allocations = std::move(allocations);
+    return posted;
 }
 
 void PaymentStore::voidPayment(const QString& paymentId) {
@@ -164,15 +173,6 @@ void PaymentStore::voidPayment(const QString& paymentId) {
                         .afterJson = paymentImage(connection, paymentId),
                         .payerKey = payment.payerKey});
     });
-}
-
-AccountPayment PaymentStore::payment(const QString& paymentId) {
-    SqliteConnection& connection = m_context.connection();
-    AccountPayment payment =
-        *connection.queryOne(payment_sql::findPayment, {paymentId}, paymentFromRow);
-    payment.allocations =
-        connection.queryAll(payment_sql::paymentAllocations, {paymentId}, allocationFromRow);
-    return payment;
 }
 
 } // namespace tolvane

@@ -25,9 +25,6 @@ public:
     void voidPayment(const QString& paymentId);
 
 private:
-    // The stored payment with its allocations.
-    AccountPayment payment(const QString& paymentId);
-
     RepositoryContext& m_context;
     AccountingAudit& m_audit;
 };
