@@ -1,8 +1,10 @@
 #include "gui/widgets/brief_notice.h"
 #include "gui/widgets/material_icons.h"
+#include "gui/widgets/narrow_stacking.h"
 #include "gui/widgets/password_text_field.h"
 #include "support/test_registry.h"
 
+#include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QSignalSpy>
@@ -94,6 +96,22 @@ private slots:
         QVERIFY(notice->isVisible());
         QVERIFY(notice->geometry().bottom() > window.height() / 2);
         QTRY_VERIFY(window.findChildren<BriefNotice*>().isEmpty());
+    }
+
+    // The arrangement follows the width both ways, and is told once per change.
+    void narrowBoxesStackAndWideOnesSitSideBySide() {
+        QWidget host;
+        auto* box = new QBoxLayout(QBoxLayout::LeftToRight, &host);
+        QList<bool> arrangements;
+        stackWhenNarrow(&host, box, 500, [&](bool sideBySide) { arrangements << sideBySide; });
+        host.show();
+        for (const int width : {400, 450, 500, 700, 499}) {
+            host.resize(width, 300);
+            QCoreApplication::processEvents();
+            QCOMPARE(box->direction(),
+                     width >= 500 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        }
+        QCOMPARE(arrangements, (QList<bool>{false, true, false}));
     }
 };
 

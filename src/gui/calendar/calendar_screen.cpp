@@ -18,6 +18,7 @@
 #include "gui/widgets/confirmation_dialog.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
+#include "gui/widgets/narrow_stacking.h"
 #include "gui/widgets/progress_ring.h"
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"
@@ -25,13 +26,14 @@
 #include "storage/calendar_date.h"
 
 #include <QHBoxLayout>
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <utility>
 
@@ -40,9 +42,6 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The day side's width from which the two period cards fit side by side.
-constexpr int sideBySidePeriodsWidth = 380;
 
 enum DayPage { dayLoadingPage, dayCardsPage };
 enum JobsPage { noJobsPage, jobListPage };
@@ -150,10 +149,10 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
 
     m_morning = new PeriodCard(AppointmentPeriod::morning, day);
     m_afternoon = new PeriodCard(AppointmentPeriod::afternoon, day);
-    m_periods = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_periods->setSpacing(12);
-    m_periods->addWidget(m_morning, 1);
-    m_periods->addWidget(m_afternoon, 1);
+    auto* periods = new QBoxLayout(QBoxLayout::LeftToRight);
+    periods->setSpacing(12);
+    periods->addWidget(m_morning, 1);
+    periods->addWidget(m_afternoon, 1);
     m_jobs = new ScheduledJobModel(this);
     m_jobList = new ActivatingListView(day);
     m_jobList->setObjectName(u"scheduledJobList"_s);
@@ -172,7 +171,7 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
     auto* cardsLayout = new QVBoxLayout(cards);
     cardsLayout->setContentsMargins(0, 0, 0, 0);
     cardsLayout->setSpacing(12);
-    cardsLayout->addLayout(m_periods);
+    cardsLayout->addLayout(periods);
     cardsLayout->addSpacing(4);
     cardsLayout->addWidget(styledLabel(QString::fromUtf16(scheduledJobsHeading), TextStyle::title,
                                        u"scheduledJobsHeading"_s, cards));
@@ -194,15 +193,21 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
     dayLayout->addWidget(m_dayError);
     dayLayout->addWidget(m_dayArea, 1);
 
-    day->installEventFilter(this);
+    // A narrow day side shows the periods one above the other.
+    stackWhenNarrow(
+        day, periods,
+        2 * std::max(m_morning->minimumSizeHint().width(), m_afternoon->minimumSizeHint().width()) +
+            periods->spacing());
     // The two sides keep their shares whatever the day holds.
     for (QWidget* side : {static_cast<QWidget*>(monthCard), day})
         side->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 24);
     layout->setSpacing(24);
-    layout->addWidget(monthCard, 3);
-    layout->addWidget(day, 2);
+    // The day side takes enough of a common window for its periods to sit
+    // side by side.
+    layout->addWidget(monthCard, 5);
+    layout->addWidget(day, 4);
 
     connect(m_previousMonth, &QToolButton::clicked, this, [this] { changeMonth(-1); });
     connect(m_nextMonth, &QToolButton::clicked, this, [this] { changeMonth(1); });
@@ -219,16 +224,6 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
 
     load();
     loadMonth();
-}
-
-bool CalendarScreen::eventFilter(QObject* watched, QEvent* event) {
-    // A narrow day side shows the periods one above the other.
-    if (event->type() == QEvent::Resize) {
-        const int width = static_cast<QResizeEvent*>(event)->size().width();
-        m_periods->setDirection(width < sideBySidePeriodsWidth ? QBoxLayout::TopToBottom
-                                                               : QBoxLayout::LeftToRight);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void CalendarScreen::load() {

@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-class QBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -44,8 +43,6 @@ public:
     QDate visibleMonth() const { return m_visibleMonth; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     bool busy() const { return m_dayLoading || m_opening; }
     void load();
@@ -93,7 +90,6 @@ private:
     CardFrame* m_dayError;
     QPushButton* m_dayRetry;
     QStackedWidget* m_dayArea;
-    QBoxLayout* m_periods;
     PeriodCard* m_morning;
     PeriodCard* m_afternoon;
     QStackedWidget* m_jobsArea;

@@ -16,6 +16,7 @@
 #include "gui/widgets/confirmation_dialog.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
+#include "gui/widgets/narrow_stacking.h"
 #include "gui/widgets/progress_ring.h"
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"
@@ -48,6 +49,8 @@ enum HistoryPage { emptyHistoryPage, entriesPage };
 
 // The side column with the appointment and visit activity.
 constexpr int sideColumnWidth = 380;
+// The narrowest history worth showing beside the side column.
+constexpr int historyMinimumWidth = 360;
 
 struct HistoryContent {
     std::optional<Appointment> active;
@@ -215,9 +218,9 @@ JobHistoryScreen::JobHistoryScreen(WorkspaceServices services, PageStack& /*page
     sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Never narrower than its cards: a horizontal scroll bar is off, so a
     // narrower column would cut their right edge.
-    sideScroll->setFixedWidth(
+    const int sideWidth =
         std::max(sideColumnWidth, side->minimumSizeHint().width() +
-                                      sideScroll->verticalScrollBar()->sizeHint().width()));
+                                      sideScroll->verticalScrollBar()->sizeHint().width());
     sideScroll->viewport()->setAutoFillBackground(false);
     side->setAutoFillBackground(false);
 
@@ -244,11 +247,27 @@ JobHistoryScreen::JobHistoryScreen(WorkspaceServices services, PageStack& /*page
     historyLayout->addWidget(historyCard, 1);
 
     m_content = new QWidget(main);
-    auto* contentRow = new QHBoxLayout(m_content);
+    auto* contentRow = new QBoxLayout(QBoxLayout::LeftToRight, m_content);
     contentRow->setContentsMargins(0, 0, 0, 0);
     contentRow->setSpacing(24);
     contentRow->addWidget(sideScroll);
     contentRow->addWidget(historyColumn, 1);
+    // A page too narrow for a readable history beside the cards shows the
+    // cards above the history, at their full height.
+    stackWhenNarrow(m_content, contentRow, sideWidth + contentRow->spacing() + historyMinimumWidth,
+                    [sideScroll, sideWidth](bool sideBySide) {
+                        if (sideBySide) {
+                            sideScroll->setFixedWidth(sideWidth);
+                        } else {
+                            sideScroll->setMinimumWidth(0);
+                            sideScroll->setMaximumWidth(QWIDGETSIZE_MAX);
+                        }
+                        // Stacked, the cards keep the height they ask for as
+                        // they change; the history takes the rest.
+                        sideScroll->setSizePolicy(QSizePolicy::Preferred,
+                                                  sideBySide ? QSizePolicy::Preferred
+                                                             : QSizePolicy::Fixed);
+                    });
 
     auto* mainLayout = column(main, 12);
     mainLayout->setContentsMargins(24, 8, 24, 24);

@@ -2,6 +2,7 @@
 
 #include "gui/widgets/centered_page.h"
 #include "gui/widgets/material_icons.h"
+#include "gui/widgets/narrow_stacking.h"
 #include "gui/widgets/summary_card.h"
 #include "gui/widgets/text_style.h"
 #include "gui/workspace/workspace_texts.h"
@@ -9,7 +10,6 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QScrollArea>
 
 namespace tolvane {
@@ -43,10 +43,11 @@ HomePage::HomePage(QWidget* parent)
                                      QString::fromUtf16(applicationDataLabel), m_overview);
     dataCard->setLines(QString::fromUtf16(encryptedDatabaseText),
                        QString::fromUtf16(standaloneInstallationText));
-    m_summaries = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_summaries->setSpacing(16);
-    m_summaries->addWidget(m_accountCard, 1);
-    m_summaries->addWidget(dataCard, 1);
+    auto* summaries = new QBoxLayout(QBoxLayout::LeftToRight);
+    summaries->setSpacing(16);
+    summaries->addWidget(m_accountCard, 1);
+    summaries->addWidget(dataCard, 1);
+    stackWhenNarrow(this, summaries, summaryWrapWidth);
 
     auto* overviewLayout = new QVBoxLayout(m_overview);
     overviewLayout->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +56,7 @@ HomePage::HomePage(QWidget* parent)
     overviewLayout->addWidget(choose);
     overviewLayout->addSpacing(12);
     overviewLayout->addWidget(m_status);
-    overviewLayout->addLayout(m_summaries);
+    overviewLayout->addLayout(summaries);
 
     // The password card keeps its own narrower width, centred in the column.
     m_passwordArea = new QWidget(column);
@@ -116,12 +117,6 @@ void HomePage::hidePasswordForm() {
     }
     m_passwordArea->hide();
     m_overview->show();
-}
-
-void HomePage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_summaries->setDirection(event->size().width() < summaryWrapWidth ? QBoxLayout::TopToBottom
-                                                                       : QBoxLayout::LeftToRight);
 }
 
 } // namespace tolvane

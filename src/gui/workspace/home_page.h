@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class QBoxLayout;
 class QLabel;
 
 namespace tolvane {
@@ -34,13 +33,10 @@ public:
     bool isPasswordFormShown() const { return m_passwordForm != nullptr; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* m_overview;
     QLabel* m_welcome;
     StatusCard* m_status;
-    QBoxLayout* m_summaries;
     SummaryCard* m_accountCard;
     QWidget* m_passwordArea;
     CardFrame* m_passwordCard;
