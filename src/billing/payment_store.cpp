@@ -98,7 +98,9 @@ AccountPayment PaymentStore::postPayment(BillingAccount account, std::int64_t am
     const QString trimmedReference = reference.trimmed();
     const QString accountName = billingAccountName(account);
 
-    m_context.inTransaction([&](SqliteConnection& connection) {
+    // Read back before the commit: a failure after it would report a posted
+    // payment as not posted, and posting it again would take the money twice.
+    return m_context.inTransaction([&](SqliteConnection& connection) {
         const auto job = findPaymentJob(connection, jobId);
         if (!job)
             refuse(paymentJobNotFoundSentence);
@@ -131,8 +133,8 @@ AccountPayment PaymentStore::postPayment(BillingAccount account, std::int64_t am
                         .recordId = paymentId,
                         .afterJson = paymentImage(connection, paymentId),
                         .payerKey = payer});
+        return payment(paymentId);
     });
-    return payment(paymentId);
 }
 
 void PaymentStore::voidPayment(const QString& paymentId) {
