@@ -352,6 +352,27 @@ private slots:
             QTest::newRow(damage) << QString::fromLatin1(damage);
     }
 
+    // An empty database file beside a key store is what a first start that
+    // was cut short leaves: it holds nothing to lose, so the next start makes
+    // the database in it under the key already kept.
+    void anEmptyDatabaseFileStartsAsANewOne() {
+        ScopedUserFolders folders;
+        const QString rootFolder = folders.path(u"root"_s);
+        QVERIFY(QDir().mkpath(rootFolder));
+        {
+            CompositionRoot first(rootFolder);
+            startAndWait(first);
+        }
+        const QString keyStore = rootFolder + u"/tolvane-key-store.dat"_s;
+        const QByteArray key = test::readFileBytes(keyStore);
+        QVERIFY(test::writeFileBytes(rootFolder + u"/tolvane.db"_s, QByteArray()));
+        CompositionRoot again(rootFolder);
+        startAndWait(again);
+        QVERIFY(!showsStartupFailure(again));
+        QTRY_VERIFY(setupScreen(again));
+        QCOMPARE(test::readFileBytes(keyStore), key);
+    }
+
     // Each damage is done to the files of a first start in the test's own
     // folder; the next start must refuse them and leave every file as it is.
     void startsThatCannotOpenTheDatabaseWriteNothing() {
