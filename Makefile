@@ -13,14 +13,14 @@ deps:
 	bash scripts/install-deps.sh
 
 release: deps
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TEST_SEAMS=OFF
 	cmake --build $(RELEASE_DIR) --target tolvane -j $(JOBS)
 
 run: release
 	./$(RELEASE_DIR)/tolvane
 
 test-build: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON -DTOLVANE_WERROR=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON -DTOLVANE_WERROR=ON -DTOLVANE_TEST_SEAMS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: test-build

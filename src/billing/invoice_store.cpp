@@ -92,7 +92,9 @@ JobInvoice InvoiceStore::createInvoice(BillingAccount account, const QString& jo
     const QString createdAt = instantText(m_context.now());
     const QString invoiceId = newIdentifier();
 
-    m_context.inTransaction([&](SqliteConnection& connection) {
+    // The invoice is read back before the commit: a failure after it would
+    // report an invoice as not made that was made.
+    return m_context.inTransaction([&](SqliteConnection& connection) {
         const auto job =
             connection.queryOne(invoice_sql::findInvoiceJob, {jobId}, invoiceJobFromRow);
         if (!job)
@@ -141,15 +143,15 @@ JobInvoice InvoiceStore::createInvoice(BillingAccount account, const QString& jo
                         .payerKey = payer});
         connection.execute(invoice_sql::saveDefaultTaxRate, {QString::number(taxRateBasisPoints)});
         issueInvoiceInTransaction(invoiceId, actor);
+        return listedInvoice(jobId, invoiceId);
     });
-    return listedInvoice(jobId, invoiceId);
 }
 
 JobInvoice InvoiceStore::issueInvoice(const QString& invoiceId) {
     const QString actor = m_context.schedulingActor();
-    const QString jobId = m_context.inTransaction(
-        [&](SqliteConnection&) { return issueInvoiceInTransaction(invoiceId, actor); });
-    return listedInvoice(jobId, invoiceId);
+    return m_context.inTransaction([&](SqliteConnection&) {
+        return listedInvoice(issueInvoiceInTransaction(invoiceId, actor), invoiceId);
+    });
 }
 
 void InvoiceStore::deleteInvoiceDraft(const QString& invoiceId) {

@@ -98,9 +98,10 @@ AccountPayment PaymentStore::postPayment(BillingAccount account, std::int64_t am
     const QString trimmedReference = reference.trimmed();
     const QString accountName = billingAccountName(account);
 
-    std::vector<PaymentAllocation> allocations;
-    m_context.inTransaction([&](SqliteConnection& connection) {
-        allocations.clear();
+    // Read back before the commit: a failure after it would report a posted
+    // payment as not posted, and posting it again would take the money twice.
+    return m_context.inTransaction([&](SqliteConnection& connection) {
+        std::vector<PaymentAllocation> allocations;
         const auto job = findPaymentJob(connection, jobId);
         if (!job)
             refuse(paymentJobNotFoundSentence);
@@ -135,13 +136,13 @@ AccountPayment PaymentStore::postPayment(BillingAccount account, std::int64_t am
                         .recordId = paymentId,
                         .afterJson = paymentImage(connection, paymentId),
                         .payerKey = payer});
+        // The allocations just written, in the order they were applied:
+        // reading them back would visit every invoice of the payer again.
+        AccountPayment posted =
+            *connection.queryOne(payment_sql::findPayment, {paymentId}, paymentFromRow);
+        posted.allocations = std::move(allocations);
+        return posted;
     });
-    // The allocations just written, in the order they were applied: reading
-    // them back would visit every invoice of the payer again.
-    AccountPayment posted =
-        *m_context.connection().queryOne(payment_sql::findPayment, {paymentId}, paymentFromRow);
-    posted.allocations = std::move(allocations);
-    return posted;
 }
 
 void PaymentStore::voidPayment(const QString& paymentId) {

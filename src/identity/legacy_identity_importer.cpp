@@ -20,12 +20,6 @@ void requireDistinctUserIds(const std::vector<LocalIdentity>& identities) {
     }
 }
 
-bool arrived(SqlCipherLocalIdentityRepository& target, const LocalIdentity& imported) {
-    const auto stored = target.findByUserId(imported.userId);
-    return stored && stored->loginName == normalizedLoginName(imported.loginName) &&
-           stored->passwordHash == imported.passwordHash;
-}
-
 } // namespace
 
 LegacyIdentityImporter::LegacyIdentityImporter(SecureLocalIdentityRepository& source,
@@ -40,11 +34,8 @@ int LegacyIdentityImporter::importIfRequired() {
     if (read.identities.empty())
         return 0;
     requireDistinctUserIds(read.identities);
+    // Checked back inside the import's own transaction.
     m_target.importAccounts(read.identities);
-    for (const LocalIdentity& imported : read.identities) {
-        if (!arrived(m_target, imported))
-            throw StateError(QString::fromUtf16(legacyImportUnverifiedSentence));
-    }
     m_source.deleteRead(read);
     return static_cast<int>(read.identities.size());
 }

@@ -15,7 +15,8 @@ public:
     // The number of accounts imported; 0 when the database already has
     // accounts (the old store is then not read) or the old store has none.
     // Imports all accounts in one transaction, checks each one back by id,
-    // login name and hash, and only then removes the entries it read. Any
+    // login name and hash before its commit, and only then removes the
+    // entries it read. Any
     // failure propagates, and nothing is removed from the old store unless
     // every account arrived.
     int importIfRequired();

@@ -137,6 +137,12 @@ void SqlCipherLocalIdentityRepository::importAccounts(
     runInTransaction(m_database, [&](SqliteConnection& connection) {
         for (const auto& identity : identities)
             saveWith(connection, identity);
+        for (const auto& identity : identities) {
+            const auto stored = findByUserId(identity.userId);
+            if (!stored || stored->loginName != normalizedLoginName(identity.loginName) ||
+                stored->passwordHash != identity.passwordHash)
+                throw StateError(QString::fromUtf16(legacyImportUnverifiedSentence));
+        }
     });
 }
 

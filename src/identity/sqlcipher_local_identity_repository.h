@@ -29,8 +29,10 @@ public:
     // "not found" state error when no account has the id.
     void setEnabled(const QString& userId, bool enabled);
     void setPassword(const QString& userId, const HashedPassword& password);
-    // Saves every identity in one transaction; the first failure rolls all
-    // of them back and propagates.
+    // Saves every identity in one transaction and reads each back by id,
+    // login name and hash before the commit (the unverified-import state
+    // error when one differs); the first failure rolls all of them back and
+    // propagates, so a failed import has written nothing.
     void importAccounts(const std::vector<LocalIdentity>& identities);
 
 private:

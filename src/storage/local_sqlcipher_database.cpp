@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlcipher/sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane {
@@ -78,6 +80,14 @@ void LocalSqlCipherDatabase::open() {
     if (!isSqlCipher)
         throw StateError(QString::fromUtf16(engineNotSqlCipherSentence));
     connection->execute("SELECT count(*) FROM sqlite_master;");
+    // Every page's authentication code, read from the file before anything
+    // is written: a page damaged on disk stops the start here instead of
+    // failing some later read, or a write made on top of it.
+    if (const auto damage =
+            connection->queryOne("PRAGMA cipher_integrity_check;", {}, [](const SqlRow& row) {
+                return row.text("cipher_integrity_check");
+            }))
+        throw DatabaseError(SQLITE_CORRUPT, *damage);
     connection->execute("PRAGMA foreign_keys = ON;");
     // Per-connection settings, nothing in the file: a page cache that holds the
     // working set of a large business (the engine's 2 MB default decrypts the

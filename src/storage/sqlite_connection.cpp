@@ -1,5 +1,6 @@
 #include "storage/sqlite_connection.h"
 #include "platform/errors.h"
+#include "storage/statement_failure_seam.h"
 
 #include <QFile>
 
@@ -12,12 +13,14 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 
 SqlValue optionalText(const std::optional<QString>& value) {
-    if (value) return *value;
+    if (value)
+        return *value;
     return nullptr;
 }
 
 SqlValue optionalInteger(const std::optional<std::int64_t>& value) {
-    if (value) return *value;
+    if (value)
+        return *value;
     return nullptr;
 }
 
@@ -30,7 +33,8 @@ int SqlRow::indexOf(std::string_view column) const {
             return static_cast<int>(index);
         }
     }
-    throw FormatError(u"The query has no column named %1."_s.arg(QString::fromUtf8(column.data(), column.size())));
+    throw FormatError(u"The query has no column named %1."_s.arg(
+        QString::fromUtf8(column.data(), column.size())));
 }
 
 bool SqlRow::isNull(std::string_view column) const {
@@ -40,14 +44,16 @@ bool SqlRow::isNull(std::string_view column) const {
 QString SqlRow::text(std::string_view column) const {
     const int index = indexOf(column);
     if (sqlite3_column_type(m_statement, index) == SQLITE_NULL)
-        throw FormatError(u"The column %1 is null."_s.arg(QString::fromUtf8(column.data(), column.size())));
+        throw FormatError(
+            u"The column %1 is null."_s.arg(QString::fromUtf8(column.data(), column.size())));
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
     return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, index));
 }
 
 std::optional<QString> SqlRow::optionalText(std::string_view column) const {
     const int index = indexOf(column);
-    if (sqlite3_column_type(m_statement, index) == SQLITE_NULL) return std::nullopt;
+    if (sqlite3_column_type(m_statement, index) == SQLITE_NULL)
+        return std::nullopt;
     // The read below finds the same column first instead of going round the row.
     m_nextGuess = static_cast<std::size_t>(index);
     return text(column);
@@ -57,13 +63,15 @@ std::int64_t SqlRow::integer(std::string_view column) const {
     const int index = indexOf(column);
     const int type = sqlite3_column_type(m_statement, index);
     if (type != SQLITE_INTEGER)
-        throw FormatError(u"The column %1 does not hold an integer."_s.arg(QString::fromUtf8(column.data(), column.size())));
+        throw FormatError(u"The column %1 does not hold an integer."_s.arg(
+            QString::fromUtf8(column.data(), column.size())));
     return sqlite3_column_int64(m_statement, index);
 }
 
 std::optional<std::int64_t> SqlRow::optionalInteger(std::string_view column) const {
     const int index = indexOf(column);
-    if (sqlite3_column_type(m_statement, index) == SQLITE_NULL) return std::nullopt;
+    if (sqlite3_column_type(m_statement, index) == SQLITE_NULL)
+        return std::nullopt;
     // The read below finds the same column first instead of going round the row.
     m_nextGuess = static_cast<std::size_t>(index);
     return integer(column);
@@ -85,8 +93,9 @@ nlohmann::ordered_json SqlRow::toJson() const {
             member = sqlite3_column_double(m_statement, column);
             break;
         default:
-            member = std::string(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
-                                 static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
+            member =
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
         }
     }
     return image;
@@ -105,7 +114,8 @@ public:
         sqlite3_reset(entry().statement);
         sqlite3_clear_bindings(entry().statement);
         entry().busy = false;
-        if (m_transient) sqlite3_finalize(m_transient->statement);
+        if (m_transient)
+            sqlite3_finalize(m_transient->statement);
     }
     StatementLease(const StatementLease&) = delete;
     StatementLease& operator=(const StatementLease&) = delete;
@@ -132,7 +142,8 @@ SqliteConnection::SqliteConnection(const QString& path) {
 }
 
 SqliteConnection::~SqliteConnection() {
-    for (auto& [sql, cached] : m_statements) sqlite3_finalize(cached->statement);
+    for (auto& [sql, cached] : m_statements)
+        sqlite3_finalize(cached->statement);
     sqlite3_close_v2(m_handle);
 }
 
@@ -153,19 +164,25 @@ SqliteConnection::StatementLease SqliteConnection::acquire(std::string_view sql)
         auto prepared = std::make_unique<CachedStatement>();
         const int code = sqlite3_prepare_v2(m_handle, sql.data(), static_cast<int>(sql.size()),
                                             &prepared->statement, nullptr);
-        if (code != SQLITE_OK) throwError(code);
+        if (code != SQLITE_OK)
+            throwError(code);
         readColumnNames(*prepared);
         return prepared;
     };
     std::string key(sql);
     auto found = m_statements.find(key);
-    if (found == m_statements.end()) found = m_statements.emplace(std::move(key), prepare()).first;
-    if (found->second->busy) return StatementLease(nullptr, prepare());
+    if (found == m_statements.end())
+        found = m_statements.emplace(std::move(key), prepare()).first;
+    if (found->second->busy)
+        return StatementLease(nullptr, prepare());
     return StatementLease(found->second.get(), nullptr);
 }
 
 void SqliteConnection::forEachRow(std::string_view sql, const SqlParams& params,
                                   const std::function<void(const SqlRow&)>& onRow) {
+#ifdef TOLVANE_TEST_SEAMS
+    statement_failure_seam::beforeStatement();
+#endif
     StatementLease lease = acquire(sql);
     sqlite3_stmt* statement = lease.entry().statement;
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(statement))
@@ -175,26 +192,31 @@ void SqliteConnection::forEachRow(std::string_view sql, const SqlParams& params,
         int code = SQLITE_OK;
         if (const auto* text = std::get_if<QString>(&params[index])) {
             const QByteArray utf8 = text->toUtf8();
-            code = sqlite3_bind_text(statement, position, utf8.constData(), static_cast<int>(utf8.size()),
-                                     SQLITE_TRANSIENT);
+            code = sqlite3_bind_text(statement, position, utf8.constData(),
+                                     static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
         } else if (const auto* number = std::get_if<std::int64_t>(&params[index])) {
             code = sqlite3_bind_int64(statement, position, *number);
         } else {
             code = sqlite3_bind_null(statement, position);
         }
-        if (code != SQLITE_OK) throwError(code);
+        if (code != SQLITE_OK)
+            throwError(code);
     }
     CachedStatement& entry = lease.entry();
     const SqlRow row(statement, entry.columnNames);
     bool first = true;
     while (true) {
         const int code = sqlite3_step(statement);
-        if (code == SQLITE_DONE) return;
-        if (code != SQLITE_ROW) throwError(code);
-        if (first && sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0) != entry.reprepareCount)
+        if (code == SQLITE_DONE)
+            return;
+        if (code != SQLITE_ROW)
+            throwError(code);
+        if (first &&
+            sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0) != entry.reprepareCount)
             readColumnNames(entry);
         first = false;
-        if (onRow) onRow(row);
+        if (onRow)
+            onRow(row);
     }
 }
 
@@ -203,10 +225,14 @@ void SqliteConnection::execute(std::string_view sql, const SqlParams& params) {
 }
 
 void SqliteConnection::executeOnce(const std::string& sql) {
+#ifdef TOLVANE_TEST_SEAMS
+    statement_failure_seam::beforeStatement();
+#endif
     char* message = nullptr;
     const int code = sqlite3_exec(m_handle, sql.c_str(), nullptr, nullptr, &message);
     sqlite3_free(message);
-    if (code != SQLITE_OK) throwError(code);
+    if (code != SQLITE_OK)
+        throwError(code);
 }
 
 int SqliteConnection::userVersion() {
@@ -215,8 +241,12 @@ int SqliteConnection::userVersion() {
                             }).value_or(0));
 }
 
-int SqliteConnection::changes() const { return sqlite3_changes(m_handle); }
+int SqliteConnection::changes() const {
+    return sqlite3_changes(m_handle);
+}
 
-bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(m_handle) == 0; }
+bool SqliteConnection::inTransaction() const {
+    return sqlite3_get_autocommit(m_handle) == 0;
+}
 
 } // namespace tolvane

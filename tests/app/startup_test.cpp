@@ -7,6 +7,7 @@
 #include "gui/identity/initial_account_setup_screen.h"
 #include "identity/local_password_hasher.h"
 #include "identity/sqlcipher_local_identity_repository.h"
+#include "platform/data_protection.h"
 #include "platform/errors.h"
 #include "support/executor_hold.h"
 #include "support/file_bytes.h"
@@ -81,6 +82,58 @@ bool showsStartupFailure(const CompositionRoot& root) {
     return labels.size() == 1 &&
            labels.first()->text() ==
                u"The encrypted local database could not be opened. No application data was changed."_s;
+}
+
+// Bytes turned over in place: each one XORed with 0xff.
+QByteArray flipped(QByteArray bytes, qsizetype from, qsizetype count) {
+    for (qsizetype index = from; index < from + count; ++index)
+        bytes[index] = char(~bytes[index]);
+    return bytes;
+}
+
+// Damages the files a first start left, as a failing disk, a careless copy or
+// another account would. The key store and the database are "tolvane-key-store.dat"
+// and "tolvane.db" in the root; the master key lives in the user's configuration.
+bool damageFiles(const QString& damage, const ScopedUserFolders& folders, const QString& root) {
+    const QString keyStore = root + u"/tolvane-key-store.dat"_s;
+    const QString database = root + u"/tolvane.db"_s;
+    const QString masterKey =
+        folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s);
+    const QByteArray store = test::readFileBytes(keyStore);
+    const QByteArray pages = test::readFileBytes(database);
+    const qsizetype pageSize = 4096;
+    if (damage == u"key store of another user"_s) {
+        // Another user's master key: this user's is gone and a new one is made.
+        return QFile::remove(masterKey) && protectForCurrentUser("{}").size() > 0 &&
+               QFile::exists(masterKey);
+    }
+    if (damage == u"key store deleted beside the database"_s)
+        return QFile::remove(keyStore);
+    if (damage == u"key store truncated"_s)
+        return test::writeFileBytes(keyStore, store.left(store.size() / 2));
+    if (damage == u"key store with a flipped tag"_s)
+        return test::writeFileBytes(keyStore, flipped(store, store.size() - 1, 1));
+    if (damage == u"master key empty"_s)
+        return test::writeFileBytes(masterKey, QByteArray());
+    if (damage == u"master key of the wrong length"_s)
+        return test::writeFileBytes(masterKey, test::readFileBytes(masterKey).left(31));
+    if (damage == u"a file that is no database"_s)
+        return test::writeFileBytes(database, QByteArray(4096, 'x'));
+    if (damage == u"database with flipped bytes in its first page"_s)
+        return test::writeFileBytes(database, flipped(pages, pageSize / 2, 16));
+    if (damage == u"database with flipped bytes in its last page"_s)
+        return test::writeFileBytes(database, flipped(pages, pages.size() - pageSize / 2, 16));
+    if (damage == u"database truncated to half"_s)
+        return test::writeFileBytes(database, pages.left(pages.size() / 2 / pageSize * pageSize));
+    if (damage == u"database replaced by a plain SQLite file"_s) {
+        if (!QFile::remove(database))
+            return false;
+        SqliteConnection plain(database);
+        plain.execute("CREATE TABLE note (text TEXT);");
+        plain.execute("INSERT INTO note VALUES ('plain');");
+        return true;
+    }
+    return false;
 }
 
 // An earlier release's store holding one account, whose entry may be damaged.
@@ -289,28 +342,50 @@ private slots:
 
     void startsThatCannotOpenTheDatabaseWriteNothing_data() {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("key store of another user") << u"foreign"_s;
-        QTest::newRow("key store deleted beside the database") << u"deleted"_s;
-        QTest::newRow("a file that is no database") << u"plain"_s;
+        for (const char* damage :
+             {"key store of another user", "key store deleted beside the database",
+              "key store truncated", "key store with a flipped tag", "master key empty",
+              "master key of the wrong length", "a file that is no database",
+              "database with flipped bytes in its first page",
+              "database with flipped bytes in its last page", "database truncated to half",
+              "database replaced by a plain SQLite file"})
+            QTest::newRow(damage) << QString::fromLatin1(damage);
     }
 
+    // An empty database file beside a key store is what a first start that
+    // was cut short leaves: it holds nothing to lose, so the next start makes
+    // the database in it under the key already kept.
+    void anEmptyDatabaseFileStartsAsANewOne() {
+        ScopedUserFolders folders;
+        const QString rootFolder = folders.path(u"root"_s);
+        QVERIFY(QDir().mkpath(rootFolder));
+        {
+            CompositionRoot first(rootFolder);
+            startAndWait(first);
+        }
+        const QString keyStore = rootFolder + u"/tolvane-key-store.dat"_s;
+        const QByteArray key = test::readFileBytes(keyStore);
+        QVERIFY(test::writeFileBytes(rootFolder + u"/tolvane.db"_s, QByteArray()));
+        CompositionRoot again(rootFolder);
+        startAndWait(again);
+        QVERIFY(!showsStartupFailure(again));
+        QTRY_VERIFY(setupScreen(again));
+        QCOMPARE(test::readFileBytes(keyStore), key);
+    }
+
+    // Each damage is done to the files of a first start in the test's own
+    // folder; the next start must refuse them and leave every file as it is.
     void startsThatCannotOpenTheDatabaseWriteNothing() {
         QFETCH(QString, damage);
         ScopedUserFolders folders;
         const QString rootFolder = folders.path(u"root"_s);
         QVERIFY(QDir().mkpath(rootFolder));
-        if (damage == u"plain"_s) {
-            QVERIFY(test::writeFileBytes(rootFolder + u"/tolvane.db"_s, QByteArray(4096, 'x')));
-        } else {
+        {
             CompositionRoot first(rootFolder);
             startAndWait(first);
+            QVERIFY(!showsStartupFailure(first));
         }
-        // Another user's master key cannot open the key store.
-        if (damage == u"foreign"_s)
-            QVERIFY(QFile::remove(
-                folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s)));
-        if (damage == u"deleted"_s)
-            QVERIFY(QFile::remove(rootFolder + u"/tolvane-key-store.dat"_s));
+        QVERIFY(damageFiles(damage, folders, rootFolder));
         const auto before = snapshot(folders.root());
         {
             CompositionRoot second(rootFolder);

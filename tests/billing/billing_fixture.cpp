@@ -164,10 +164,6 @@ void BillingFixture::insertDraft(const QString& invoiceId, const QString& jobId,
     }
 }
 
-Instant instant(const char16_t* text) {
-    return parseInstant(QString::fromUtf16(text));
-}
-
 Instant localNoon(QDate day) {
     return instantFromMilliseconds(QDateTime(day, QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch());
 }

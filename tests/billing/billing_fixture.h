@@ -66,7 +66,6 @@ struct BillingFixture {
     SqlCipherCustomerJobRepository repository;
 };
 
-Instant instant(const char16_t* text);
 // Noon of the day in the local zone.
 Instant localNoon(QDate day);
 

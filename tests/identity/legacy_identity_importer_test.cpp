@@ -201,11 +201,13 @@ private slots:
                           .expectedFailure = u"The secure credential could not be deleted."_s,
                           .expectedLogins = both,
                           .expectedAfter = {{indexKey, two.at(indexKey)}, entryOf(bob())}};
+        // Checked before the commit: the accounts go with the failed import,
+        // and the next start imports them again.
         QTest::newRow("an account stored otherwise than read") << ImportCase{
             .before = two,
             .corruptWrites = true,
             .expectedFailure = u"Bad state: The legacy account import could not be verified."_s,
-            .expectedLogins = both,
+            .expectedLogins = {},
             .expectedAfter = two};
     }
 

@@ -13,10 +13,6 @@ std::int64_t JobsFixture::count(std::string_view sql, const SqlParams& params) {
     return database.count(sql, params);
 }
 
-Instant instant(const char16_t* text) {
-    return parseInstant(QString::fromUtf16(text));
-}
-
 Customer customerRecord(const QString& customerId, const QString& firstName,
                         const QString& lastName, Instant at) {
     return Customer{customerId,   firstName, lastName, u"555-0100"_s, QString(), QString(),

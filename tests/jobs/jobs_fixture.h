@@ -26,8 +26,6 @@ struct JobsFixture {
     SqlCipherCustomerJobRepository repository;
 };
 
-Instant instant(const char16_t* text);
-
 // Records filled with plausible values; tests override what they look at.
 Customer customerRecord(const QString& customerId, const QString& firstName,
                         const QString& lastName, Instant at = instant(u"2025-01-10T09:00:00Z"));

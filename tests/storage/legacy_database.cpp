@@ -173,7 +173,19 @@ void createSchema(SqliteConnection& connection, int version, const LegacyShape& 
 } // namespace
 
 LegacyDatabase::LegacyDatabase(int version, LegacyShape shape)
-    : m_connection(std::make_unique<SqliteConnection>(m_folders.path(u"legacy.db"_s))) {
+    : m_folders(std::in_place)
+    , m_connection(std::make_unique<SqliteConnection>(m_folders->path(u"legacy.db"_s))) {
+    create(version, shape);
+}
+
+LegacyDatabase::LegacyDatabase(int version, const QString& path, const std::string& keyStatement,
+                               LegacyShape shape)
+    : m_connection(std::make_unique<SqliteConnection>(path)) {
+    run(keyStatement);
+    create(version, shape);
+}
+
+void LegacyDatabase::create(int version, const LegacyShape& shape) {
     run("BEGIN;");
     createSchema(*m_connection, version, shape);
     run("COMMIT;");

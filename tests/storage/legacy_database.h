@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tolvane::test {
@@ -25,13 +27,19 @@ struct LegacyShape {
 class LegacyDatabase {
 public:
     explicit LegacyDatabase(int version, LegacyShape shape = {});
+    // The same, encrypted under the key statement, at a path of the caller's:
+    // the file that program version left in a data folder.
+    LegacyDatabase(int version, const QString& path, const std::string& keyStatement,
+                   LegacyShape shape = {});
 
     SqliteConnection& connection() { return *m_connection; }
     // Runs a script of statements, for the rows a test needs.
     void run(std::string_view script);
 
 private:
-    ScopedUserFolders m_folders;
+    void create(int version, const LegacyShape& shape);
+
+    std::optional<ScopedUserFolders> m_folders;
     std::unique_ptr<SqliteConnection> m_connection;
 };
 

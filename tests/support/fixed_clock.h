@@ -4,6 +4,11 @@
 
 namespace tolvane::test {
 
+// An instant written as the stored text form.
+inline Instant instant(const char16_t* text) {
+    return parseInstant(QString::fromUtf16(text));
+}
+
 // A clock that says what the test sets.
 class FixedClock final : public Clock {
 public:
