@@ -6,6 +6,7 @@
 #include "gui/deliver.h"
 #include "gui/pages/page_stack.h"
 #include "gui/printing/accounting_report_preview_screen.h"
+#include "gui/reports/amount_list_view.h"
 #include "gui/reports/amount_row_delegate.h"
 #include "gui/reports/report_row_models.h"
 #include "gui/reports/report_texts.h"
@@ -73,19 +74,6 @@ QFrame* divider(QWidget* parent) {
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(u"color: %1;"_s.arg(theme::outlineVariant().name()));
     return line;
-}
-
-QListView* amountList(QAbstractItemModel* model, const QString& objectName, QWidget* parent) {
-    auto* list = new QListView(parent);
-    list->setObjectName(objectName);
-    list->setModel(model);
-    list->setItemDelegate(new AmountRowDelegate(list));
-    // Equal rows: a list of any length lays out at once and scrolls by row.
-    list->setUniformItemSizes(true);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    return list;
 }
 
 CardFrame* framed(QWidget* list, QWidget* parent) {
@@ -163,12 +151,12 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
         cards->addCard(m_totals[index]);
     }
     m_receivableRows = new ReceivableRowModel(this);
-    m_receivables = amountList(m_receivableRows, u"receivableList"_s, m_content);
+    m_receivables = makeAmountListView(m_receivableRows, u"receivableList"_s, m_content);
     m_noReceivables = styledLabel(text(reportNoReceivables), TextStyle::secondary,
                                   u"noReceivablesLabel"_s, m_content);
     m_jobRows = new JobBalanceRowModel(this);
-    m_jobs = amountList(m_jobRows, u"jobBalanceList"_s, m_content);
-    m_jobs->setMinimumHeight(jobListSmallestRows * m_jobs->sizeHintForRow(0));
+    m_jobs = makeAmountListView(m_jobRows, u"jobBalanceList"_s, m_content);
+    m_jobs->setMinimumHeight(jobListSmallestRows * AmountRowDelegate::rowHeight(m_jobs->font()));
     auto* receivablesCard = framed(m_receivables, m_content);
     receivablesCard->setObjectName(u"receivableCard"_s);
     auto* jobsCard = framed(m_jobs, m_content);
@@ -251,7 +239,7 @@ void AccountingReportsScreen::showReport(std::shared_ptr<const AccountingReportS
     m_receivables->parentWidget()->setVisible(receivables > 0);
     if (receivables > 0)
         m_receivables->setFixedHeight(std::min(receivables, shortListRows) *
-                                      m_receivables->sizeHintForRow(0));
+                                      AmountRowDelegate::rowHeight(m_receivables->font()));
     m_jobs->parentWidget()->setVisible(!m_report->jobs.empty());
 }
 

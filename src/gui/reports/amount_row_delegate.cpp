@@ -29,10 +29,13 @@ QFont amountFont(const QFont& base) {
 
 } // namespace
 
+int AmountRowDelegate::rowHeight(const QFont& font) {
+    return 2 * verticalPadding + QFontMetrics(titleFont(font)).height() + titleGap +
+           QFontMetrics(font).height();
+}
+
 QSize AmountRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    const int height = 2 * verticalPadding + QFontMetrics(titleFont(option.font)).height() +
-                       titleGap + option.fontMetrics.height();
-    return {2 * horizontalPadding, height};
+    return {2 * horizontalPadding, rowHeight(option.font)};
 }
 
 void AmountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
