@@ -122,12 +122,20 @@ void putResultIntoTheList(benchmark::State &state, BenchmarkSession &session,
 
 using LoadedReport = std::shared_ptr<const AccountingReportSnapshot>;
 
-LoadedReport loadReport(BenchmarkSession &session) {
-  return std::make_shared<const AccountingReportSnapshot>(
-      session.repository->loadAccountingReport(session.clock.now()));
+// The business's report; with copies above 1, its job rows repeated that
+// many times, for a list ten times the business without a database that big
+// (the view's cost does not depend on what the rows say).
+LoadedReport loadReport(BenchmarkSession &session, int copies) {
+  AccountingReportSnapshot report =
+      session.repository->loadAccountingReport(session.clock.now());
+  const std::vector<JobAccountingReportRow> jobs = report.jobs;
+  for (int copy = 1; copy < copies; ++copy)
+    report.jobs.insert(report.jobs.end(), jobs.begin(), jobs.end());
+  return std::make_shared<const AccountingReportSnapshot>(std::move(report));
 }
 
-void putReportIntoTheList(benchmark::State &state, BenchmarkSession &session) {
+void putReportIntoTheList(benchmark::State &state, BenchmarkSession &session,
+                          int copies) {
   auto &application =
       *static_cast<EventTimingApplication *>(QCoreApplication::instance());
   QWidget window;
@@ -139,7 +147,7 @@ void putReportIntoTheList(benchmark::State &state, BenchmarkSession &session) {
   window.show();
   PaintWatch watch;
   view->viewport()->installEventFilter(&watch);
-  const LoadedReport report = loadReport(session);
+  const LoadedReport report = loadReport(session, copies);
   Seconds firstPaint{};
   Seconds layout{};
   for (auto _ : state) {
@@ -181,6 +189,9 @@ int main(int argc, char **argv) {
         [](auto &state, auto &s) { putResultIntoTheList(state, s, true); });
     registerComparison(
         "reportJobs/loaded_report", session,
-        [](auto &state, auto &s) { putReportIntoTheList(state, s); });
+        [](auto &state, auto &s) { putReportIntoTheList(state, s, 1); });
+    registerComparison(
+        "reportJobs/loaded_report_rows_x10", session,
+        [](auto &state, auto &s) { putReportIntoTheList(state, s, 10); });
   });
 }

@@ -6,6 +6,7 @@
 #include "storage/instant.h"
 #include "support/test_registry.h"
 
+#include <QLabel>
 #include <QPdfDocument>
 #include <QPointer>
 #include <QPushButton>
@@ -169,13 +170,16 @@ private slots:
         QVERIFY(printing.printedPages().startsWith("%PDF"));
     }
 
-    void withoutAPrinterThePreviewOffersNoPrint() {
+    void withoutAPrinterThePreviewSaysSoInsteadOfPrint() {
         FakePrintService printing;
         printing.setCanPrint(false);
         InvoicePreviewScreen preview(printing, issuedInvoice(), u"10007"_s);
         preview.show();
         QTRY_VERIFY(documentShown(&preview));
         QVERIFY(!preview.findChild<QPushButton*>(u"printButton"_s)->isVisible());
+        auto* noPrinter = preview.findChild<QLabel*>(u"noPrinterLabel"_s);
+        QVERIFY(noPrinter->isVisible());
+        QCOMPARE(noPrinter->text(), u"No printer is installed on this computer."_s);
     }
 
     void aDraftPreviewSaysWhyItHasNoPages() {

@@ -73,8 +73,13 @@ DocumentPreviewPage::DocumentPreviewPage(const QString& objectName, const QStrin
     m_print =
         makeButton(QString::fromUtf16(printText), u"printButton"_s, ButtonKind::filled, shown);
     m_print->setIcon(materialIcon(glyph::print, theme::onPrimary()));
-    // Without a printer there is nothing to choose in the print dialog.
-    m_print->setVisible(m_printing.canPrint());
+    // Without a printer there is nothing to choose in the print dialog: the
+    // page says so where Print would be.
+    const bool canPrint = m_printing.canPrint();
+    m_print->setVisible(canPrint);
+    auto* noPrinter = styledLabel(QString::fromUtf16(noPrinterSentence), TextStyle::secondary,
+                                  u"noPrinterLabel"_s, shown);
+    noPrinter->setVisible(!canPrint);
     m_view = new QPdfView(shown);
     m_view->setObjectName(u"documentView"_s);
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
@@ -84,6 +89,7 @@ DocumentPreviewPage::DocumentPreviewPage(const QString& objectName, const QStrin
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(24, 0, 24, 8);
     actions->addStretch(1);
+    actions->addWidget(noPrinter);
     actions->addWidget(m_print);
     auto* shownLayout = new QVBoxLayout(shown);
     shownLayout->setContentsMargins(0, 0, 0, 0);

@@ -62,8 +62,8 @@ constexpr std::array<TotalCard, 6> totalCards{{
 
 // The rows a list shows before it scrolls, when it does not take the rest of
 // the screen.
-constexpr int shortListRows = 5;
-constexpr int jobListSmallestRows = 6;
+constexpr int shortListRows = 3;
+constexpr int jobListSmallestRows = 3;
 
 QString text(const char16_t* constant) {
     return QString::fromUtf16(constant);
@@ -78,6 +78,7 @@ QFrame* divider(QWidget* parent) {
 
 CardFrame* framed(QWidget* list, QWidget* parent) {
     auto* card = new CardFrame(parent);
+    card->setContentsMargins(0, 0, 0, 0);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(list);

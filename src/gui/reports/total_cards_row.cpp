@@ -10,7 +10,7 @@
 namespace tolvane {
 
 namespace {
-constexpr int smallestCardWidth = 180;
+constexpr int smallestCardWidth = 220;
 constexpr int spacing = 12;
 } // namespace
 
