@@ -1,4 +1,5 @@
-// The job list taking a finished blank search: the longest the GUI thread is
+// The job list taking a finished blank search, and the Reports section's list
+// of every job's balance taking a loaded report: the longest the GUI thread is
 // held by any one event, from the delivery of the result until its last row
 // is laid out (the reported time; one frame is 16 ms), beside the wall time
 // to the first paint of the list and to the end of its layout.
@@ -8,6 +9,8 @@
 #include "gui/deliver.h"
 #include "gui/jobs/job_list_model.h"
 #include "gui/jobs/job_list_view.h"
+#include "gui/reports/amount_list_view.h"
+#include "gui/reports/report_row_models.h"
 #include "gui/widgets/activating_list_view.h"
 
 #include <QApplication>
@@ -56,14 +59,13 @@ public:
   std::optional<Clock::time_point> painted;
 };
 
-bool everyRowLaidOut(const ActivatingListView &view,
-                     const JobListModel &model) {
+bool everyRowLaidOut(const QListView &view, const QAbstractItemModel &model) {
   const int rows = model.rowCount();
-  return rows == 0 || view.visualRect(model.index(rows - 1)).isValid();
+  return rows == 0 || view.visualRect(model.index(rows - 1, 0)).isValid();
 }
 
-void settle(QApplication &application, const ActivatingListView &view,
-            const JobListModel &model) {
+void settle(QApplication &application, const QListView &view,
+            const QAbstractItemModel &model) {
   while (!everyRowLaidOut(view, model))
     application.processEvents();
   application.processEvents();
@@ -118,6 +120,61 @@ void putResultIntoTheList(benchmark::State &state, BenchmarkSession &session,
   state.counters["layout_ms"] = layout.count() * 1000.0 / iterations;
 }
 
+using LoadedReport = std::shared_ptr<const AccountingReportSnapshot>;
+
+// The business's report; with copies above 1, its job rows repeated that
+// many times, for a list ten times the business without a database that big
+// (the view's cost does not depend on what the rows say).
+LoadedReport loadReport(BenchmarkSession &session, int copies) {
+  AccountingReportSnapshot report =
+      session.repository->loadAccountingReport(session.clock.now());
+  const std::vector<JobAccountingReportRow> jobs = report.jobs;
+  for (int copy = 1; copy < copies; ++copy)
+    report.jobs.insert(report.jobs.end(), jobs.begin(), jobs.end());
+  return std::make_shared<const AccountingReportSnapshot>(std::move(report));
+}
+
+void putReportIntoTheList(benchmark::State &state, BenchmarkSession &session,
+                          int copies) {
+  auto &application =
+      *static_cast<EventTimingApplication *>(QCoreApplication::instance());
+  QWidget window;
+  auto *model = new JobBalanceRowModel(&window);
+  QListView *view = makeAmountListView(
+      model, QStringLiteral("jobBalanceList"), &window);
+  (new QVBoxLayout(&window))->addWidget(view);
+  window.resize(1280, 800);
+  window.show();
+  PaintWatch watch;
+  view->viewport()->installEventFilter(&watch);
+  const LoadedReport report = loadReport(session, copies);
+  Seconds firstPaint{};
+  Seconds layout{};
+  for (auto _ : state) {
+    model->setReport(nullptr);
+    settle(application, *view, *model);
+    // In the program the report was read on the executor: it is ready.
+    QFuture<LoadedReport> finished = QtFuture::makeReadyFuture(report);
+    watch.painted.reset();
+    application.longest = {};
+
+    const auto start = Clock::now();
+    deliver(&window, std::move(finished), [model](LoadedReport loaded) {
+      model->setReport(std::move(loaded));
+    });
+    while (!watch.painted)
+      application.processEvents();
+    firstPaint += *watch.painted - start;
+    settle(application, *view, *model);
+    layout += Clock::now() - start;
+    state.SetIterationTime(application.longest.count());
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["rows"] = static_cast<double>(report->jobs.size());
+  state.counters["first_paint_ms"] = firstPaint.count() * 1000.0 / iterations;
+  state.counters["layout_ms"] = layout.count() * 1000.0 / iterations;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -130,5 +187,11 @@ int main(int argc, char **argv) {
     registerComparison(
         "jobList/replacing_a_result", session,
         [](auto &state, auto &s) { putResultIntoTheList(state, s, true); });
+    registerComparison(
+        "reportJobs/loaded_report", session,
+        [](auto &state, auto &s) { putReportIntoTheList(state, s, 1); });
+    registerComparison(
+        "reportJobs/loaded_report_rows_x10", session,
+        [](auto &state, auto &s) { putReportIntoTheList(state, s, 10); });
   });
 }

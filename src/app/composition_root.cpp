@@ -29,7 +29,8 @@ CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot,
     m_keyStore = std::make_unique<WindowsDatabaseKeyStore>(keyStoreFile);
     m_database = std::make_unique<LocalSqlCipherDatabase>(*m_keyStore, m_databasePath);
     m_steering = std::make_unique<DatabaseSteering>(
-        DatabaseLocation::local, [database = m_database.get()]() -> LocalSqlCipherDatabase& { return *database; });
+        DatabaseLocation::local,
+        [database = m_database.get()]() -> LocalSqlCipherDatabase& { return *database; });
 }
 
 // Members go in reverse order: the window first (it hands its last work to
@@ -67,8 +68,10 @@ bool CompositionRoot::holdDataFolder() {
 
 void CompositionRoot::buildServicesAndShowApplication() {
     m_identityRepository = std::make_unique<SqlCipherLocalIdentityRepository>(*m_database);
-    m_customerJobRepository = std::make_unique<SqlCipherCustomerJobRepository>(*m_database, m_clock);
-    m_signInService = std::make_unique<LocalSignInService>(*m_identityRepository, LocalPasswordHasher(), m_clock);
+    m_customerJobRepository =
+        std::make_unique<SqlCipherCustomerJobRepository>(*m_database, m_clock);
+    m_signInService =
+        std::make_unique<LocalSignInService>(*m_identityRepository, LocalPasswordHasher(), m_clock);
     show(std::make_unique<TolvaneApp>(WorkspaceServices{
         .signInService = *m_signInService,
         .database = *m_database,
@@ -76,6 +79,8 @@ void CompositionRoot::buildServicesAndShowApplication() {
         .executor = m_executor,
         .customerJobs = *m_customerJobRepository,
         .scheduling = *m_customerJobRepository,
+        .billing = *m_customerJobRepository,
+        .printing = m_printing,
         .clock = m_clock,
         .userAdministration =
             [repository = m_identityRepository.get()](const LocalIdentity& signedIn) {
@@ -84,7 +89,9 @@ void CompositionRoot::buildServicesAndShowApplication() {
     }));
 }
 
-void CompositionRoot::showStartupFailure() { show(std::make_unique<DatabaseStartupFailureApp>()); }
+void CompositionRoot::showStartupFailure() {
+    show(std::make_unique<DatabaseStartupFailureApp>());
+}
 
 void CompositionRoot::show(std::unique_ptr<QWidget> window) {
     m_window = std::move(window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/database_executor.h"
+#include "gui/printing/qt_print_service.h"
 #include "identity/local_sign_in_service.h"
 #include "identity/sqlcipher_local_identity_repository.h"
 #include "platform/secure_credential_storage.h"
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<QLockFile> m_dataFolderLock;
     DatabasePathProvider m_databasePath;
     SystemClock m_clock;
+    QtPrintService m_printing;
     std::unique_ptr<WindowsDatabaseKeyStore> m_keyStore;
     std::unique_ptr<LocalSqlCipherDatabase> m_database;
     std::unique_ptr<DatabaseSteering> m_steering;

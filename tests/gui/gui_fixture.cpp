@@ -123,6 +123,8 @@ WorkspaceServices GuiFixture::services() {
             executor,
             customerJobs,
             jobs,
+            jobs,
+            printing,
             clock,
             [this](const LocalIdentity& signedIn) {
                 return LocalUserAdministrationClient(repository, LocalPasswordHasher(1000),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_print_service.h"
 #include "gui/database_executor.h"
 #include "gui/pages/workspace_services.h"
 #include "gui/widgets/outlined_text_field.h"
@@ -89,8 +90,8 @@ private:
 };
 
 // A real encrypted database with the identity services and a cheap hasher,
-// the business repository with an acting user, the serial executor and a
-// recording acting-user seat.
+// the business repository with an acting user, the serial executor, a
+// recording acting-user seat and printing without a printer.
 struct GuiFixture {
     GuiFixture();
 
@@ -108,6 +109,7 @@ struct GuiFixture {
     SqlCipherCustomerJobRepository jobs;
     ObservedCustomerJobs customerJobs;
     RecordingActingUserSeat seat;
+    FakePrintService printing;
     // Last, so it has finished all work before anything it uses goes away.
     DatabaseExecutor executor;
 };

@@ -8,10 +8,12 @@ namespace tolvane {
 
 class ActingUserSeat;
 class ApplicationDatabase;
+class BillingRepository;
 class Clock;
 class CustomerJobRepository;
 class DatabaseExecutor;
 class LocalSignInService;
+class PrintService;
 class SchedulingRepository;
 
 // What the root application hands down to its screens. Every object lives for
@@ -25,6 +27,9 @@ struct WorkspaceServices {
     // The business data; used only on the executor.
     CustomerJobRepository& customerJobs;
     SchedulingRepository& scheduling;
+    BillingRepository& billing;
+    // The platform's printing; used on the GUI thread.
+    PrintService& printing;
     // "Now" for the records a screen builds.
     const Clock& clock;
     // The user administration client acting for the signed-in account.

@@ -40,6 +40,13 @@ inline constexpr char32_t copy = 0xE14D;
 inline constexpr char32_t calendarCheck = 0xE614;
 inline constexpr char32_t expandLess = 0xE5CE;
 inline constexpr char32_t expandMore = 0xE5CF;
+inline constexpr char32_t print = 0xE8AD;
+inline constexpr char32_t receipt = 0xE8B0;
+inline constexpr char32_t payment = 0xE8A1;
+inline constexpr char32_t wallet = 0xE850;
+inline constexpr char32_t trendingUp = 0xE8E5;
+inline constexpr char32_t trendingDown = 0xE8E3;
+inline constexpr char32_t assessment = 0xE85C;
 } // namespace glyph
 
 inline constexpr auto materialIconFontFileName = u"MaterialIcons-Regular.ttf";

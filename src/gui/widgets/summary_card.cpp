@@ -38,6 +38,13 @@ SummaryCard::SummaryCard(const QString& objectName, char32_t icon, const QString
 void SummaryCard::setLines(const QString& mainLine, const QString& secondLine) {
     m_mainLine->setText(mainLine);
     m_secondLine->setText(secondLine);
+    m_secondLine->setVisible(!secondLine.isEmpty());
+}
+
+void SummaryCard::setMainLineColor(const QColor& color) {
+    QPalette palette = m_mainLine->palette();
+    palette.setColor(QPalette::WindowText, color);
+    m_mainLine->setPalette(palette);
 }
 
 } // namespace tolvane

@@ -15,7 +15,10 @@ public:
     SummaryCard(const QString& objectName, char32_t icon, const QString& label,
                 QWidget* parent = nullptr);
 
+    // An empty second line is left out.
     void setLines(const QString& mainLine, const QString& secondLine);
+    // For a main line that must stand out, as a loss does.
+    void setMainLineColor(const QColor& color);
 
 private:
     QLabel* m_mainLine;

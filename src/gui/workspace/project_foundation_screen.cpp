@@ -5,6 +5,7 @@
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/jobs/job_list_screen.h"
 #include "gui/pages/page_stack.h"
+#include "gui/reports/accounting_reports_screen.h"
 #include "gui/users/user_administration_screen.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/navigation_rail.h"
@@ -12,7 +13,6 @@
 #include "gui/widgets/theme_colors.h"
 #include "gui/widgets/title_bar.h"
 #include "gui/workspace/home_page.h"
-#include "gui/workspace/section_placeholder.h"
 #include "gui/workspace/visited_section.h"
 #include "gui/workspace/workspace_texts.h"
 #include "identity/identity_messages.h"
@@ -129,11 +129,10 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     m_calendar = new VisitedSection(QString::fromUtf16(sections[calendar].pageObjectName),
                                     [this] { return new CalendarScreen(m_services, *m_pages); });
     m_sections->addWidget(m_calendar);
-    for (std::size_t index = reports; index < users; ++index) {
-        m_sections->addWidget(
-            new SectionPlaceholder(QString::fromUtf16(sections[index].pageObjectName),
-                                   QString::fromUtf16(sections[index].text), m_sections));
-    }
+    m_reports = new VisitedSection(QString::fromUtf16(sections[reports].pageObjectName), [this] {
+        return new AccountingReportsScreen(m_services, *m_pages);
+    });
+    m_sections->addWidget(m_reports);
     // Without the right, the Users page is never shown: it stays empty.
     m_sections->addWidget(
         canManageUsers() ? new UserAdministrationScreen(m_services.userAdministration(m_identity),
@@ -211,6 +210,7 @@ void ProjectFoundationScreen::showSelectedSection() {
     m_sections->setCurrentIndex(shown);
     m_jobs->setShown(shown == jobs);
     m_calendar->setShown(shown == calendar);
+    m_reports->setShown(shown == reports);
     m_titleBar->setTitle(QString::fromUtf16(workspaceTitlePrefix) +
                          QString::fromUtf16(sections[static_cast<std::size_t>(shown)].text));
 }

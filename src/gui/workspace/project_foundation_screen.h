@@ -83,6 +83,7 @@ private:
     HomePage* m_home;
     VisitedSection* m_jobs;
     VisitedSection* m_calendar;
+    VisitedSection* m_reports;
 };
 
 } // namespace tolvane

@@ -1,0 +1,263 @@
+#include "gui/reports/accounting_reports_screen.h"
+
+#include "billing/billing_repository.h"
+#include "documents/document_texts.h"
+#include "gui/database_executor.h"
+#include "gui/deliver.h"
+#include "gui/pages/page_stack.h"
+#include "gui/printing/accounting_report_preview_screen.h"
+#include "gui/reports/amount_list_view.h"
+#include "gui/reports/amount_row_delegate.h"
+#include "gui/reports/report_row_models.h"
+#include "gui/reports/report_texts.h"
+#include "gui/reports/total_cards_row.h"
+#include "gui/widgets/buttons.h"
+#include "gui/widgets/card_frame.h"
+#include "gui/widgets/common_texts.h"
+#include "gui/widgets/material_icons.h"
+#include "gui/widgets/summary_card.h"
+#include "gui/widgets/text_style.h"
+#include "gui/widgets/theme_colors.h"
+#include "money/money.h"
+#include "storage/instant.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Totals = std::array<std::int64_t, 6>;
+
+struct LoadedReport {
+    std::shared_ptr<const AccountingReportSnapshot> report;
+    // The checked sums, made on the worker: an overflow is a failed load.
+    Totals totals;
+};
+
+struct TotalCard {
+    const char16_t* label;
+    const char16_t* objectName;
+    char32_t icon;
+};
+
+// The document's box labels are the cards' labels.
+constexpr std::array<TotalCard, 6> totalCards{{
+    {reportReceivablesBox, u"receivablesTotalCard", glyph::receipt},
+    {reportPostedBox, u"postedPaymentsTotalCard", glyph::payment},
+    {reportUnappliedBox, u"unappliedCreditTotalCard", glyph::wallet},
+    {reportRevenueBox, u"revenueTotalCard", glyph::trendingUp},
+    {reportCostBox, u"costTotalCard", glyph::trendingDown},
+    {reportMarginBox, u"marginTotalCard", glyph::assessment},
+}};
+
+// The rows a list shows before it scrolls, when it does not take the rest of
+// the screen.
+constexpr int shortListRows = 3;
+constexpr int jobListSmallestRows = 3;
+
+QString text(const char16_t* constant) {
+    return QString::fromUtf16(constant);
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(u"color: %1;"_s.arg(theme::outlineVariant().name()));
+    return line;
+}
+
+CardFrame* framed(QWidget* list, QWidget* parent) {
+    auto* card = new CardFrame(parent);
+    card->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(list);
+    return card;
+}
+
+LoadedReport loadedReport(AccountingReportSnapshot snapshot) {
+    auto report = std::make_shared<const AccountingReportSnapshot>(std::move(snapshot));
+    const Totals totals{report->receivableCents(), report->postedCents, report->unappliedCents,
+                        report->revenueCents(),    report->costCents(), report->marginCents()};
+    return {std::move(report), totals};
+}
+
+} // namespace
+
+AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, PageStack& pages,
+                                                 QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_pages(pages) {
+    setObjectName(u"accountingReportsScreen"_s);
+    auto* column = new QWidget;
+
+    m_refresh = makeButton(text(refreshText), u"refreshButton"_s, ButtonKind::outlined, column);
+    m_refresh->setIcon(materialIcon(glyph::refresh, theme::primary()));
+    m_print = makeButton(text(printReportText), u"printReportButton"_s, ButtonKind::filled, column);
+    m_print->setIcon(materialIcon(glyph::print, theme::onPrimary()));
+    auto* headingText = new QVBoxLayout;
+    headingText->setSpacing(4);
+    headingText->addWidget(
+        styledLabel(text(reportsHeading), TextStyle::headline, u"reportsHeading"_s, column));
+    auto* line = styledLabel(text(reportsLine), TextStyle::secondary, u"reportsLine"_s, column);
+    line->setWordWrap(true);
+    headingText->addWidget(line);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addLayout(headingText, 1);
+    header->addWidget(m_refresh, 0, Qt::AlignTop);
+    header->addWidget(m_print, 0, Qt::AlignTop);
+
+    m_progress = new QProgressBar(column);
+    m_progress->setObjectName(u"reportsProgress"_s);
+    m_progress->setAccessibleName(text(loadingReportsLabel));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumHeight(4);
+
+    m_errorCard = new CardFrame(column);
+    m_errorCard->setObjectName(u"reportsErrorCard"_s);
+    m_errorCard->setColors(theme::errorContainer(), theme::errorContainer());
+    m_errorCard->setContentsMargins(16, 12, 12, 12);
+    auto* errorIcon = new QLabel(m_errorCard);
+    errorIcon->setPixmap(materialIcon(glyph::error, theme::error()).pixmap(QSize(24, 24)));
+    m_errorText = styledLabel(QString(), TextStyle::body, u"reportsErrorText"_s, m_errorCard);
+    m_errorText->setWordWrap(true);
+    m_retry = makeButton(text(retryText), u"retryButton"_s, ButtonKind::text, m_errorCard);
+    m_retry->setIcon(materialIcon(glyph::refresh, theme::primary()));
+    auto* errorRow = new QHBoxLayout(m_errorCard);
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    errorRow->setSpacing(12);
+    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    errorRow->addWidget(m_errorText, 1);
+    errorRow->addWidget(m_retry, 0, Qt::AlignVCenter);
+
+    m_content = new QWidget(column);
+    m_content->setObjectName(u"reportContent"_s);
+    auto* cards = new TotalCardsRow(m_content);
+    for (std::size_t index = 0; index < totalCards.size(); ++index) {
+        m_totals[index] = new SummaryCard(QString::fromUtf16(totalCards[index].objectName),
+                                          totalCards[index].icon, text(totalCards[index].label));
+        cards->addCard(m_totals[index]);
+    }
+    m_receivableRows = new ReceivableRowModel(this);
+    m_receivables = makeAmountListView(m_receivableRows, u"receivableList"_s, m_content);
+    m_noReceivables = styledLabel(text(reportNoReceivables), TextStyle::secondary,
+                                  u"noReceivablesLabel"_s, m_content);
+    m_jobRows = new JobBalanceRowModel(this);
+    m_jobs = makeAmountListView(m_jobRows, u"jobBalanceList"_s, m_content);
+    m_jobs->setMinimumHeight(jobListSmallestRows * AmountRowDelegate::rowHeight(m_jobs->font()));
+    auto* receivablesCard = framed(m_receivables, m_content);
+    receivablesCard->setObjectName(u"receivableCard"_s);
+    auto* jobsCard = framed(m_jobs, m_content);
+    jobsCard->setObjectName(u"jobBalanceCard"_s);
+
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(12);
+    contentLayout->addWidget(cards);
+    contentLayout->addSpacing(4);
+    contentLayout->addWidget(divider(m_content));
+    contentLayout->addWidget(styledLabel(text(reportReceivablesTitle), TextStyle::title,
+                                         u"receivablesTitle"_s, m_content));
+    contentLayout->addWidget(m_noReceivables);
+    contentLayout->addWidget(receivablesCard);
+    contentLayout->addSpacing(4);
+    contentLayout->addWidget(divider(m_content));
+    contentLayout->addWidget(
+        styledLabel(text(reportJobsTitle), TextStyle::title, u"jobsTitle"_s, m_content));
+    contentLayout->addWidget(jobsCard, 1);
+
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(24, 20, 24, 24);
+    columnLayout->setSpacing(12);
+    columnLayout->addLayout(header);
+    columnLayout->addWidget(m_progress);
+    columnLayout->addWidget(m_errorCard);
+    columnLayout->addWidget(m_content, 1);
+    columnLayout->addStretch(0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(u"reportsScrollArea"_s);
+    scroll->setWidget(column);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    connect(m_refresh, &QPushButton::clicked, this, &AccountingReportsScreen::load);
+    connect(m_retry, &QPushButton::clicked, this, &AccountingReportsScreen::load);
+    connect(m_print, &QPushButton::clicked, this, &AccountingReportsScreen::printReport);
+    load();
+}
+
+void AccountingReportsScreen::load() {
+    m_loading = true;
+    m_message.reset();
+    showState();
+    deliver(
+        this,
+        m_services.executor.run([&repository = m_services.billing, now = m_services.clock.now()] {
+            return loadedReport(repository.loadAccountingReport(now));
+        }),
+        [this](LoadedReport loaded) {
+            m_loading = false;
+            showReport(std::move(loaded.report), loaded.totals);
+            showState();
+        },
+        [this] {
+            // The repository's own text is not shown; the last good report stays.
+            m_loading = false;
+            m_message = text(reportsNotLoadedMessage);
+            showState();
+        });
+}
+
+void AccountingReportsScreen::showReport(std::shared_ptr<const AccountingReportSnapshot> report,
+                                         const std::array<std::int64_t, 6>& totals) {
+    m_report = std::move(report);
+    for (std::size_t index = 0; index < totals.size(); ++index) {
+        m_totals[index]->setLines(moneyText(totals[index]), QString());
+        m_totals[index]->setMainLineColor(totals[index] < 0 ? theme::error() : theme::onSurface());
+    }
+    m_receivableRows->setReport(m_report);
+    m_jobRows->setReport(m_report);
+    const int receivables = static_cast<int>(m_report->receivables.size());
+    m_noReceivables->setVisible(receivables == 0);
+    m_receivables->parentWidget()->setVisible(receivables > 0);
+    if (receivables > 0)
+        m_receivables->setFixedHeight(std::min(receivables, shortListRows) *
+                                      AmountRowDelegate::rowHeight(m_receivables->font()));
+    m_jobs->parentWidget()->setVisible(!m_report->jobs.empty());
+}
+
+void AccountingReportsScreen::showState() {
+    m_refresh->setEnabled(!m_loading);
+    m_retry->setEnabled(!m_loading);
+    m_print->setEnabled(m_report && !m_loading);
+    m_progress->setVisible(m_loading);
+    m_errorCard->setVisible(m_message.has_value());
+    m_errorText->setText(m_message.value_or(QString()));
+    m_content->setVisible(m_report != nullptr);
+}
+
+void AccountingReportsScreen::printReport() {
+    if (!m_report || m_loading)
+        return;
+    m_pages.push(new AccountingReportPreviewScreen(m_services.printing, *m_report));
+}
+
+} // namespace tolvane

@@ -1,0 +1,79 @@
+#include "gui/reports/report_row_models.h"
+
+#include "documents/document_texts.h"
+#include "gui/reports/amount_row.h"
+#include "gui/reports/report_texts.h"
+#include "money/money.h"
+
+namespace tolvane {
+
+namespace {
+
+QString text(const char16_t* constant) {
+    return QString::fromUtf16(constant);
+}
+
+template <typename Row> int listRowCount(const QModelIndex& parent, const std::vector<Row>* rows) {
+    return parent.isValid() || !rows ? 0 : static_cast<int>(rows->size());
+}
+
+} // namespace
+
+void ReceivableRowModel::setReport(std::shared_ptr<const AccountingReportSnapshot> report) {
+    beginResetModel();
+    m_report = std::move(report);
+    endResetModel();
+}
+
+int ReceivableRowModel::rowCount(const QModelIndex& parent) const {
+    return listRowCount(parent, m_report ? &m_report->receivables : nullptr);
+}
+
+QVariant ReceivableRowModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const ReceivableReportRow& row = m_report->receivables[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(receivableInvoicePrefix) + row.invoiceNumber + text(receivableTitleInfix) +
+               row.recipientName;
+    case amount_row::subtitle:
+        return text(reportJobPrefix) + row.jobNumber + text(receivableTitleInfix) + row.account +
+               text(receivableTitleInfix) + agingBucketLabel(row.ageDays) + text(reportAgeSuffix);
+    case amount_row::amountCents:
+        return QVariant::fromValue<qint64>(row.outstandingCents);
+    default:
+        return {};
+    }
+}
+
+void JobBalanceRowModel::setReport(std::shared_ptr<const AccountingReportSnapshot> report) {
+    beginResetModel();
+    m_report = std::move(report);
+    endResetModel();
+}
+
+int JobBalanceRowModel::rowCount(const QModelIndex& parent) const {
+    return listRowCount(parent, m_report ? &m_report->jobs : nullptr);
+}
+
+QVariant JobBalanceRowModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const JobAccountingReportRow& row = m_report->jobs[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(reportJobPrefix) + row.jobNumber + text(receivableTitleInfix) +
+               row.customerName;
+    case amount_row::subtitle:
+        return text(jobRevenuePrefix) + moneyText(row.revenueCents) + text(jobCostInfix) +
+               moneyText(row.costCents) + text(jobMarginInfix) +
+               moneyText(subtractCents(row.revenueCents, row.costCents));
+    case amount_row::amountCents:
+        return QVariant::fromValue<qint64>(row.balanceCents);
+    default:
+        return {};
+    }
+}
+
+} // namespace tolvane

@@ -1,0 +1,209 @@
+#include "gui/printing/accounting_report_preview_screen.h"
+#include "gui/reports/accounting_reports_screen.h"
+#include "gui/reports/amount_row.h"
+#include "gui/widgets/summary_card.h"
+#include "job_screens_support.h"
+#include "storage/calendar_date.h"
+#include "storage/identifier.h"
+#include "support/test_registry.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+Instant localNoon(QDate day) {
+    return instantFromMilliseconds(QDateTime(day, QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch());
+}
+
+const QDate reportDay(2025, 3, 5);
+
+// Ada's job 10001 with a $100.00 invoice issued 45 days before the report
+// day and nothing paid; Grace's job 10002 earning $20.00 at a cost of $50.00.
+struct SmallBusiness {
+    explicit SmallBusiness(GuiFixture& fixture) {
+        const Address home =
+            storedAddress(fixture, u"a-1"_s, u"1 Main St"_s, u"Springfield"_s, u"IL"_s, u"62701"_s);
+        const Customer ada =
+            storedCustomer(fixture, u"c-ada"_s, u"Ada"_s, u"Lovelace"_s, home.address_id);
+        const Customer grace =
+            storedCustomer(fixture, u"c-grace"_s, u"Grace"_s, u"Hopper"_s, home.address_id);
+        const Instant created = parseInstant(u"2025-01-10T09:00:00Z"_s);
+        const Job adaJob = storedJob(fixture, ada, u"10001"_s, home, created);
+        const Job graceJob = storedJob(fixture, grace, u"10002"_s, home, created);
+        fixture.clock.set(localNoon(reportDay.addDays(-45)));
+        book(fixture, adaJob.job_id, 10000, 0);
+        invoiceNumber =
+            *fixture.jobs.createInvoice(BillingAccount::customer, adaJob.job_id, 0).invoiceNumber;
+        book(fixture, graceJob.job_id, 2000, 5000);
+        fixture.clock.set(localNoon(reportDay));
+    }
+
+    static void book(GuiFixture& fixture, const QString& jobId, std::int64_t amountCents,
+                     std::int64_t costCents) {
+        const Instant now = fixture.clock.now();
+        fixture.jobs.saveBillingEntry({newIdentifier(), jobId, localCalendarDate(now),
+                                       BillingAccount::customer, u"Labor Charge"_s, u"Visit"_s,
+                                       amountCents, costCents, QString(), false, now, now});
+    }
+
+    QString invoiceNumber;
+};
+
+struct ReportsHarness {
+    explicit ReportsHarness(GuiFixture& fixture)
+        : screen(new AccountingReportsScreen(fixture.services(), section.stack)) {
+        section.place(screen);
+        section.stack.show();
+    }
+
+    template <typename T> T* find(const QString& name) const {
+        auto* found = screen->findChild<T*>(name);
+        if (!found)
+            qFatal("no %s", qPrintable(name));
+        return found;
+    }
+    bool loading() const { return find<QProgressBar>(u"reportsProgress"_s)->isVisible(); }
+    bool printEnabled() const { return find<QPushButton>(u"printReportButton"_s)->isEnabled(); }
+    bool errorShown() const { return find<QWidget>(u"reportsErrorCard"_s)->isVisible(); }
+    bool reportShown() const { return find<QWidget>(u"reportContent"_s)->isVisible(); }
+    QString total(const QString& card) const {
+        return find<SummaryCard>(card)->findChild<QLabel*>(u"mainLine"_s)->text();
+    }
+    // Each row as its title, subtitle and amount.
+    QStringList rows(const QString& list) const {
+        const QAbstractItemModel* model = find<QListView>(list)->model();
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            texts << index.data().toString() + u" | "_s +
+                         index.data(amount_row::subtitle).toString() + u" | "_s +
+                         QString::number(index.data(amount_row::amountCents).toLongLong());
+        }
+        return texts;
+    }
+
+    SectionWithPages section;
+    AccountingReportsScreen* screen;
+};
+
+} // namespace
+
+class AccountingReportsScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A preview's renderer thread goes by deleteLater, which only an event
+    // loop at the top level runs.
+    void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void beforeTheFirstLoadOnlyTheHeadingAndProgressShow() {
+        GuiFixture fixture;
+        ExecutorHold hold(fixture.executor);
+        ReportsHarness harness(fixture);
+        QVERIFY(harness.loading());
+        QCOMPARE(harness.find<QProgressBar>(u"reportsProgress"_s)->accessibleName(),
+                 u"Loading accounting reports"_s);
+        QVERIFY(!harness.printEnabled());
+        QVERIFY(!harness.find<QPushButton>(u"refreshButton"_s)->isEnabled());
+        QVERIFY(!harness.errorShown());
+        QVERIFY(!harness.reportShown());
+        QVERIFY(shownTexts(harness.screen).contains(u"Accounting reports"_s));
+        QVERIFY(
+            shownTexts(harness.screen)
+                .contains(u"Current receivables, payments, revenue, costs, and job balances."_s));
+    }
+
+    void closingWhileTheLoadIsHeldIsHarmless() {
+        GuiFixture fixture;
+        ExecutorHold hold(fixture.executor);
+        auto harness = std::make_unique<ReportsHarness>(fixture);
+        QVERIFY(harness->loading());
+        harness.reset();
+        hold.release();
+        finishPendingWork(fixture.executor);
+    }
+
+    void showsTotalsReceivablesAndJobs() {
+        GuiFixture fixture;
+        const SmallBusiness business(fixture);
+        ReportsHarness harness(fixture);
+        QTRY_VERIFY(harness.reportShown());
+        QVERIFY(!harness.loading());
+        QVERIFY(harness.printEnabled());
+
+        QCOMPARE(harness.total(u"receivablesTotalCard"_s), u"$100.00"_s);
+        QCOMPARE(harness.total(u"postedPaymentsTotalCard"_s), u"$0.00"_s);
+        QCOMPARE(harness.total(u"unappliedCreditTotalCard"_s), u"$0.00"_s);
+        QCOMPARE(harness.total(u"revenueTotalCard"_s), u"$120.00"_s);
+        QCOMPARE(harness.total(u"costTotalCard"_s), u"$50.00"_s);
+        QCOMPARE(harness.total(u"marginTotalCard"_s), u"$70.00"_s);
+        QCOMPARE(harness.rows(u"receivableList"_s),
+                 QStringList{u"Invoice "_s + business.invoiceNumber +
+                             u" · Ada Lovelace | Job 10001 · customer · 31-60 days | 10000"_s});
+        QCOMPARE(
+            harness.rows(u"jobBalanceList"_s),
+            (QStringList{
+                u"Job 10001 · Ada Lovelace | Revenue $100.00 · Cost $0.00 · Margin $100.00 | 10000"_s,
+                u"Job 10002 · Grace Hopper | Revenue $20.00 · Cost $50.00 · Margin -$30.00 | 2000"_s}));
+        QVERIFY(!harness.find<QLabel>(u"noReceivablesLabel"_s)->isVisible());
+    }
+
+    void withoutOpenInvoicesTheReceivablesSaySo() {
+        GuiFixture fixture;
+        ReportsHarness harness(fixture);
+        QTRY_VERIFY(harness.reportShown());
+        auto* none = harness.find<QLabel>(u"noReceivablesLabel"_s);
+        QVERIFY(none->isVisible());
+        QCOMPARE(none->text(), u"No open issued invoices."_s);
+        QCOMPARE(harness.total(u"receivablesTotalCard"_s), u"$0.00"_s);
+        QVERIFY(!harness.find<QListView>(u"receivableList"_s)->isVisible());
+    }
+
+    void aFailedLoadShowsTheCardAndAFailedRefreshKeepsTheReport() {
+        GuiFixture fixture;
+        const SmallBusiness business(fixture);
+        fixture.connection.setOpen(false);
+        ReportsHarness harness(fixture);
+        QTRY_VERIFY(harness.errorShown());
+        QCOMPARE(harness.find<QLabel>(u"reportsErrorText"_s)->text(),
+                 u"Accounting reports could not be loaded."_s);
+        QVERIFY(!harness.reportShown());
+        QVERIFY(!harness.printEnabled());
+
+        fixture.connection.setOpen(true);
+        click(harness.screen, u"retryButton"_s);
+        QTRY_VERIFY(harness.reportShown());
+        QVERIFY(!harness.errorShown());
+
+        fixture.connection.setOpen(false);
+        click(harness.screen, u"refreshButton"_s);
+        QTRY_VERIFY(harness.errorShown());
+        QVERIFY(!harness.loading());
+        QVERIFY(harness.reportShown());
+        QVERIFY(harness.printEnabled());
+        QCOMPARE(harness.rows(u"jobBalanceList"_s).size(), 2);
+        QCOMPARE(harness.total(u"receivablesTotalCard"_s), u"$100.00"_s);
+    }
+
+    void printReportOpensThePreviewOnThePageStack() {
+        GuiFixture fixture;
+        ReportsHarness harness(fixture);
+        QTRY_VERIFY(harness.printEnabled());
+        click(harness.screen, u"printReportButton"_s);
+        auto* preview =
+            qobject_cast<AccountingReportPreviewScreen*>(harness.section.stack.topPage());
+        QVERIFY(preview);
+        QCOMPARE(preview->title(), u"Print accounting report"_s);
+    }
+};
+
+TOLVANE_TEST_CLASS(AccountingReportsScreenTest)
+#include "accounting_reports_screen_test.moc"
