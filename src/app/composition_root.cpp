@@ -76,6 +76,7 @@ void CompositionRoot::buildServicesAndShowApplication() {
         .executor = m_executor,
         .customerJobs = *m_customerJobRepository,
         .scheduling = *m_customerJobRepository,
+        .billing = *m_customerJobRepository,
         .clock = m_clock,
         .userAdministration =
             [repository = m_identityRepository.get()](const LocalIdentity& signedIn) {

@@ -123,6 +123,7 @@ WorkspaceServices GuiFixture::services() {
             executor,
             customerJobs,
             jobs,
+            jobs,
             clock,
             [this](const LocalIdentity& signedIn) {
                 return LocalUserAdministrationClient(repository, LocalPasswordHasher(1000),

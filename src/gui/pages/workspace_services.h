@@ -8,6 +8,7 @@ namespace tolvane {
 
 class ActingUserSeat;
 class ApplicationDatabase;
+class BillingRepository;
 class Clock;
 class CustomerJobRepository;
 class DatabaseExecutor;
@@ -25,6 +26,7 @@ struct WorkspaceServices {
     // The business data; used only on the executor.
     CustomerJobRepository& customerJobs;
     SchedulingRepository& scheduling;
+    BillingRepository& billing;
     // "Now" for the records a screen builds.
     const Clock& clock;
     // The user administration client acting for the signed-in account.

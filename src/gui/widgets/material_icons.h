@@ -40,6 +40,8 @@ inline constexpr char32_t copy = 0xE14D;
 inline constexpr char32_t calendarCheck = 0xE614;
 inline constexpr char32_t expandLess = 0xE5CE;
 inline constexpr char32_t expandMore = 0xE5CF;
+inline constexpr char32_t deleteOutline = 0xE92B;
+inline constexpr char32_t block = 0xE14B;
 } // namespace glyph
 
 inline constexpr auto materialIconFontFileName = u"MaterialIcons-Regular.ttf";
