@@ -7,8 +7,8 @@ namespace tolvane {
 BillingSummary BillingSummary::fromEntries(const std::vector<BillingEntry>& entries) {
     BillingSummary summary;
     for (const BillingEntry& entry : entries) {
-        std::int64_t& account = entry.account == BillingAccount::customer ? summary.customerCents
-                                                                          : summary.agencyCents;
+        std::int64_t& account =
+            entry.account == BillingAccount::customer ? summary.customerCents : summary.agencyCents;
         account = addCents(account, entry.amountCents);
         if (entry.amountCents < 0)
             summary.creditCents = subtractCents(summary.creditCents, entry.amountCents);

@@ -62,8 +62,8 @@ struct EntryDialogHarness {
     EntryDialogHarness(std::optional<BillingEntry> existing = std::nullopt,
                        std::optional<QString> initialCategory = std::nullopt) {
         clock.set(savedAt);
-        dialog = new BillingEntryDialog(u"j1"_s, std::move(existing), initialCategory, clock,
-                                        &parent);
+        dialog =
+            new BillingEntryDialog(u"j1"_s, std::move(existing), initialCategory, clock, &parent);
         QObject::connect(dialog, &BillingEntryDialog::entryChosen,
                          [this](const BillingEntry& entry) { chosen = entry; });
         dialog->open();
@@ -94,32 +94,30 @@ private slots:
         const QString unexplained =
             u"Enter a description or reference for this refund or adjustment."_s;
         QTest::newRow("typed sign ignored on a charge")
-            << u"Service Charge"_s << u"-$1,234.50"_s << QString() << QString() << 123450LL
-            << 0LL << QString();
+            << u"Service Charge"_s << u"-$1,234.50"_s << QString() << QString() << 123450LL << 0LL
+            << QString();
         QTest::newRow("a credit stores negative")
-            << u"Customer Credit"_s << u"-$1,234.50"_s << QString() << QString() << -123450LL
-            << 0LL << QString();
+            << u"Customer Credit"_s << u"-$1,234.50"_s << QString() << QString() << -123450LL << 0LL
+            << QString();
         QTest::newRow("thousands and cost") << u"Parts"_s << u" 1,234.50 "_s << u"$2.50"_s
                                             << QString() << 123450LL << 250LL << QString();
         QTest::newRow("half a cent rounds up, exactly")
             << u"Parts"_s << u"1.005"_s << u"0.015"_s << QString() << 101LL << 2LL << QString();
         QTest::newRow("a decimal comma is no amount")
             << u"Parts"_s << u"12,50"_s << QString() << QString() << 0LL << 0LL << invalid;
-        QTest::newRow("below a cent") << u"Parts"_s << u"0.004"_s << QString() << QString() << 0LL
-                                      << 0LL << invalid;
+        QTest::newRow("below a cent")
+            << u"Parts"_s << u"0.004"_s << QString() << QString() << 0LL << 0LL << invalid;
         QTest::newRow("exponent") << u"Parts"_s << u"1e3"_s << QString() << QString() << 0LL << 0LL
                                   << invalid;
         QTest::newRow("cost not a number")
             << u"Parts"_s << u"10"_s << u"abc"_s << QString() << 0LL << 0LL << invalid;
-        QTest::newRow("refund without explanation")
-            << u"Customer Refund"_s << u"10"_s << QString() << u"   "_s << 0LL << 0LL
-            << unexplained;
+        QTest::newRow("refund without explanation") << u"Customer Refund"_s << u"10"_s << QString()
+                                                    << u"   "_s << 0LL << 0LL << unexplained;
         QTest::newRow("refund with a reference alone")
             << u"Customer Refund"_s << u"10"_s << QString() << u" chq 12 "_s << 1000LL << 0LL
             << QString();
-        QTest::newRow("credit adjustment")
-            << u"Agency Credit Adjustment"_s << u"3"_s << QString() << u"voucher"_s << -300LL
-            << 0LL << QString();
+        QTest::newRow("credit adjustment") << u"Agency Credit Adjustment"_s << u"3"_s << QString()
+                                           << u"voucher"_s << -300LL << 0LL << QString();
     }
 
     void entryAmountsAreReadExactly() {
@@ -161,12 +159,12 @@ private slots:
               u"Description"_s, u"Reference"_s, u"Taxable"_s, u"Entry date"_s, u"Cancel"_s,
               u"Save"_s})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
-        QCOMPARE(itemTexts(dropDown(harness.dialog, u"categoryDropDown"_s)),
-                 QStringList({u"Service Charge"_s, u"Labor Charge"_s, u"Parts"_s,
-                              u"Customer Credit"_s, u"Customer Refund"_s,
-                              u"Customer Debit Adjustment"_s, u"Customer Credit Adjustment"_s,
-                              u"Agency Credit"_s, u"Agency Refund"_s, u"Agency Debit Adjustment"_s,
-                              u"Agency Credit Adjustment"_s}));
+        QCOMPARE(
+            itemTexts(dropDown(harness.dialog, u"categoryDropDown"_s)),
+            QStringList({u"Service Charge"_s, u"Labor Charge"_s, u"Parts"_s, u"Customer Credit"_s,
+                         u"Customer Refund"_s, u"Customer Debit Adjustment"_s,
+                         u"Customer Credit Adjustment"_s, u"Agency Credit"_s, u"Agency Refund"_s,
+                         u"Agency Debit Adjustment"_s, u"Agency Credit Adjustment"_s}));
         // Today in Chicago is 3/7/2025; a picked day replaces it.
         auto* date = harness.dialog->findChild<QPushButton*>(u"entryDateButton"_s);
         QCOMPARE(date->text(), u"3/7/2025"_s);

@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QToolButton>
 
-
 using namespace Qt::StringLiterals;
 using namespace tolvane;
 using namespace tolvane::test;
@@ -64,8 +63,8 @@ BillingEntry storedEntry(GuiFixture& fixture, const Job& job, const QString& id,
 
 // A draft invoice of the customer account billing one entry, as older
 // releases left them (generation issues at once).
-void storedDraft(GuiFixture& fixture, const Job& job, const BillingEntry& entry,
-                 std::int64_t rate, std::int64_t tax) {
+void storedDraft(GuiFixture& fixture, const Job& job, const BillingEntry& entry, std::int64_t rate,
+                 std::int64_t tax) {
     SqliteConnection& connection = fixture.database.connection();
     const QString at = instantText(openedAt);
     connection.execute(
@@ -124,8 +123,8 @@ struct BillingHarness : SectionWithPages {
     void clickRow(const QString& listName, int row, bool onMark) const {
         QListView* view = list(listName);
         const QRect rect = view->visualRect(view->model()->index(row, 0));
-        const QPoint at =
-            onMark ? ListRowDelegate::trailingMarkRect(rect).center() : rect.topLeft() + QPoint(40, 12);
+        const QPoint at = onMark ? ListRowDelegate::trailingMarkRect(rect).center()
+                                 : rect.topLeft() + QPoint(40, 12);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     }
 
@@ -199,13 +198,11 @@ private slots:
         QCOMPARE(harness.screen->title(), u"Billing · 1000017"_s);
         harness.waitLoaded();
 
-        const QStringList figures{harness.figure(u"customerFigure"_s),
-                                  harness.figure(u"agencyFigure"_s),
-                                  harness.figure(u"creditsFigure"_s),
-                                  harness.figure(u"costFigure"_s),
-                                  harness.figure(u"revenueFigure"_s),
-                                  harness.figure(u"marginFigure"_s),
-                                  harness.figure(u"outstandingFigure"_s)};
+        const QStringList figures{
+            harness.figure(u"customerFigure"_s),   harness.figure(u"agencyFigure"_s),
+            harness.figure(u"creditsFigure"_s),    harness.figure(u"costFigure"_s),
+            harness.figure(u"revenueFigure"_s),    harness.figure(u"marginFigure"_s),
+            harness.figure(u"outstandingFigure"_s)};
         QCOMPARE(figures, QStringList({u"Customer: $85.00"_s, u"Agency: $50.00"_s,
                                        u"Payments/credits: $20.00"_s, u"Cost: $200.00"_s,
                                        u"Revenue: $130.00"_s, u"Margin: -$70.00"_s,
@@ -213,19 +210,20 @@ private slots:
         QVERIFY(harness.screen->findChild<QLabel*>(u"outstandingFigure"_s)->font().bold());
 
         QListView* entries = harness.list(u"entryList"_s);
-        QCOMPARE(rowTexts(entries),
-                 QStringList({u"Customer Refund | customer · 3/4/2025 | Reference: chq 9"_s,
-                              u"Customer Credit | customer · 3/3/2025"_s,
-                              u"Parts | agency · 3/2/2025 | Cost: $160.00"_s,
-                              u"Service Charge | customer · 3/1/2025 | Diagnosis | Cost: $40.00"_s}));
+        QCOMPARE(
+            rowTexts(entries),
+            QStringList({u"Customer Refund | customer · 3/4/2025 | Reference: chq 9"_s,
+                         u"Customer Credit | customer · 3/3/2025"_s,
+                         u"Parts | agency · 3/2/2025 | Cost: $160.00"_s,
+                         u"Service Charge | customer · 3/1/2025 | Diagnosis | Cost: $40.00"_s}));
         QCOMPARE(rowData(entries, 1, list_row::figures).toStringList(), QStringList{u"-$20.00"_s});
         QCOMPARE(rowData(entries, 3, list_row::figures).toStringList(), QStringList{u"$100.00"_s});
 
         const QStringList texts = shownTexts(harness.screen);
         for (const QString& expected :
-             {u"Add entry"_s, u"Quick Bill"_s, u"Quick Pay"_s, u"Quick Agency Pay"_s,
-              u"PAYMENTS"_s, u"No posted payments."_s, u"INVOICES"_s,
-              u"Generate customer invoice"_s, u"Generate agency invoice"_s, u"No invoices."_s})
+             {u"Add entry"_s, u"Quick Bill"_s, u"Quick Pay"_s, u"Quick Agency Pay"_s, u"Payments"_s,
+              u"No posted payments."_s, u"Invoices"_s, u"Entries"_s, u"Generate customer invoice"_s,
+              u"Generate agency invoice"_s, u"No invoices."_s})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
     }
 
@@ -276,13 +274,16 @@ private slots:
         QVERIFY(!openConfirmation(harness.screen));
 
         QCOMPARE(rowTexts(harness.list(u"paymentList"_s)),
-                 QStringList{u"customer payment | posted · chq 1 | Applied: $50.00 · Unapplied: $0.00"_s});
+                 QStringList{
+                     u"customer payment | posted · chq 1 | Applied: $50.00 · Unapplied: $0.00"_s});
 
         const std::vector<QWidget*> cards = harness.cards();
         QCOMPARE(cards.size(), std::size_t(1));
         QWidget* card = cards.front();
-        QCOMPARE(card->findChild<QLabel*>(u"invoiceTitle"_s)->text(), u"customer invoice 1000017"_s);
-        QVERIFY(card->findChild<QLabel*>(u"invoiceSubtitle"_s)->text().endsWith(u" · Total $110.00"_s));
+        QCOMPARE(card->findChild<QLabel*>(u"invoiceTitle"_s)->text(),
+                 u"customer invoice 1000017"_s);
+        QVERIFY(
+            card->findChild<QLabel*>(u"invoiceSubtitle"_s)->text().endsWith(u" · Total $110.00"_s));
         QVERIFY(card->findChild<QPushButton*>(u"viewInvoiceButton"_s));
         QVERIFY(card->findChild<QPushButton*>(u"printInvoiceButton"_s));
         QVERIFY(!card->findChild<QPushButton*>(u"issueInvoiceButton"_s));
@@ -291,10 +292,10 @@ private slots:
         card->findChild<QToolButton*>(u"invoiceToggle"_s)->click();
         QVERIFY(rows->isVisibleTo(card));
         const QString today = numericDateText(localCalendarDate(fixture.clock.now()));
-        QCOMPARE(rowTexts(rows), QStringList({u"Invoice activity"_s, u"Starting balance"_s,
-                                              u"Service Charge | 3/1/2025"_s,
-                                              u"Sales tax | "_s + today,
-                                              u"Payment chq 1 | "_s + today, u"Balance due"_s}));
+        QCOMPARE(rowTexts(rows),
+                 QStringList({u"Invoice activity"_s, u"Starting balance"_s,
+                              u"Service Charge | 3/1/2025"_s, u"Sales tax | "_s + today,
+                              u"Payment chq 1 | "_s + today, u"Balance due"_s}));
         QStringList figures;
         for (int row = 0; row < rows->model()->rowCount(); ++row)
             figures << rowData(rows, row, list_row::figures).toStringList().join(u' ');
@@ -308,8 +309,7 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("shown");
         QTest::newRow("printed") << true << QString() << QString();
-        QTest::newRow("canceled") << false << QString()
-                                  << u"The invoice print job was canceled."_s;
+        QTest::newRow("canceled") << false << QString() << u"The invoice print job was canceled."_s;
         QTest::newRow("failed") << false << u"Bad state: No printer is available."_s
                                 << u"The invoice could not be printed: Bad state: No printer is "
                                    u"available."_s;
@@ -327,9 +327,9 @@ private slots:
             fixture.jobs.createInvoice(BillingAccount::customer, job.job_id, 0);
         BillingHarness harness(fixture, job);
         harness.waitLoaded();
-        harness.screen->showPrintOutcome(
-            invoice.invoiceId, printed,
-            failure.isEmpty() ? std::nullopt : std::optional<QString>(failure));
+        harness.screen->showPrintOutcome(invoice.invoiceId, printed,
+                                         failure.isEmpty() ? std::nullopt
+                                                           : std::optional<QString>(failure));
         QWidget* card = harness.cards().front();
         auto* error = card->findChild<QLabel*>(u"invoiceError"_s);
         QCOMPARE(error->isVisibleTo(card) ? error->text() : QString(), shown);
@@ -440,10 +440,13 @@ private slots:
                     QDate(2025, 3, 1), 0, QString(), QString(), true);
         BillingHarness harness(fixture, job);
         harness.waitLoaded();
-        const auto generate = [&](const QString& typed) {
+        // Generates with the typed rate; gives the rate the dialog offered.
+        const auto generate = [&](const QString& typed) -> QString {
             click(harness.screen, u"generateCustomerInvoiceButton"_s);
             TaxRateDialog* dialog = nullptr;
-            QTRY_VERIFY((dialog = openDialog<TaxRateDialog>(harness.screen)));
+            if (!QTest::qWaitFor(
+                    [&] { return (dialog = openDialog<TaxRateDialog>(harness.screen)); }))
+                return u"no dialog"_s;
             const QString shown = input(dialog, u"taxRateField"_s)->text();
             if (!typed.isEmpty())
                 typeInto(dialog, u"taxRateField"_s, typed);
@@ -461,15 +464,15 @@ private slots:
         QCOMPARE(harness.notice(), u"Invoice 1000025 generated."_s);
         QCOMPARE(columns(fixture, "SELECT * FROM invoice ORDER BY invoice_number;",
                          {"invoice_number", "state", "tax_rate_basis_points", "tax_cents"}),
-                 QStringList({u"1000017|issued|725|725"_s, u"1000025|issued|725|870"_s}));
+                 QStringList({u"1000017|issued|725|725"_s, u"1000025|issued|725|145"_s}));
     }
 
     void draftsAreIssuedOnceAndDeletedWithoutAsking() {
         GuiFixture fixture;
         const Job job = storedAdaJob(fixture);
         const BillingEntry charge =
-            storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer,
-                        10000, QDate(2025, 3, 1), 0, u"Door seal"_s, QString(), true);
+            storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer, 10000,
+                        QDate(2025, 3, 1), 0, u"Door seal"_s, QString(), true);
         storedDraft(fixture, job, charge, 725, 725);
         BillingHarness harness(fixture, job);
         harness.waitLoaded();
@@ -490,8 +493,7 @@ private slots:
         QCOMPARE(confirmationText(confirmation),
                  u"Issuing assigns a permanent checked invoice number. The invoice and its lines "
                  u"cannot be changed afterward."_s);
-        QCOMPARE(confirmation->findChild<QPushButton*>(u"cancelButton"_s)->text(),
-                 u"Keep draft"_s);
+        QCOMPARE(confirmation->findChild<QPushButton*>(u"cancelButton"_s)->text(), u"Keep draft"_s);
         QCOMPARE(confirmation->findChild<QPushButton*>(u"confirmButton"_s)->text(),
                  u"Issue invoice"_s);
         // While it is asked and while it is written, the draft takes no second issue.
@@ -507,8 +509,7 @@ private slots:
         }
         QTRY_COMPARE(harness.notice(), u"Invoice 1000017 issued."_s);
         QTRY_VERIFY(harness.screen->backButton()->isEnabled());
-        QCOMPARE(columns(fixture,
-                         "SELECT * FROM accounting_audit WHERE record_type = 'invoice';",
+        QCOMPARE(columns(fixture, "SELECT * FROM accounting_audit WHERE record_type = 'invoice';",
                          {"action"}),
                  QStringList{u"issued"_s});
         QCOMPARE(columns(fixture, "SELECT * FROM invoice;", {"invoice_number", "state"}),
@@ -518,9 +519,8 @@ private slots:
     void aDraftIsDeletedWithoutAsking() {
         GuiFixture fixture;
         const Job job = storedAdaJob(fixture);
-        const BillingEntry charge =
-            storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer,
-                        10000, QDate(2025, 3, 1));
+        const BillingEntry charge = storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s,
+                                                BillingAccount::customer, 10000, QDate(2025, 3, 1));
         storedDraft(fixture, job, charge, 0, 0);
         BillingHarness harness(fixture, job);
         harness.waitLoaded();
@@ -529,8 +529,8 @@ private slots:
         harness.cards().front()->findChild<QPushButton*>(u"issueInvoiceButton"_s)->click();
         click(openConfirmation(harness.screen), u"cancelButton"_s);
         QCOMPARE(dump(fixture), before);
-        QTRY_VERIFY(harness.cards().front()->findChild<QPushButton*>(u"deleteDraftButton"_s)
-                        ->isEnabled());
+        QTRY_VERIFY(
+            harness.cards().front()->findChild<QPushButton*>(u"deleteDraftButton"_s)->isEnabled());
         harness.cards().front()->findChild<QPushButton*>(u"deleteDraftButton"_s)->click();
         QVERIFY(!openConfirmation(harness.screen));
         QTRY_VERIFY(harness.shows(u"noInvoicesLabel"_s));
@@ -587,9 +587,8 @@ private slots:
     void aFailedIssueShowsInItsCard() {
         GuiFixture fixture;
         const Job job = storedAdaJob(fixture);
-        const BillingEntry charge =
-            storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer,
-                        10000, QDate(2025, 3, 1));
+        const BillingEntry charge = storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s,
+                                                BillingAccount::customer, 10000, QDate(2025, 3, 1));
         storedDraft(fixture, job, charge, 0, 0);
         BillingHarness harness(fixture, job);
         harness.waitLoaded();

@@ -62,7 +62,7 @@ BillingEntryDialog::BillingEntryDialog(QString jobId, std::optional<BillingEntry
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    const QString category = m_existing      ? m_existing->category
+    const QString category = m_existing        ? m_existing->category
                              : initialCategory ? *initialCategory
                                                : editableBillingCategories().front();
     const BillingAccount account =
@@ -99,8 +99,8 @@ BillingEntryDialog::BillingEntryDialog(QString jobId, std::optional<BillingEntry
         m_taxable->setChecked(m_existing->taxable);
     }
 
-    auto* dateLabel = styledLabel(text(entryDateLabel), TextStyle::secondary, u"entryDateLabel"_s,
-                                  fields);
+    auto* dateLabel =
+        styledLabel(text(entryDateLabel), TextStyle::secondary, u"entryDateLabel"_s, fields);
     m_dateButton = makeButton(QString(), u"entryDateButton"_s, ButtonKind::outlined, fields);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(dateLabel);

@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -137,8 +138,8 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
         name.chop(2); // the ": " that joins it to its amount in running text
         auto* label = styledLabel(name, TextStyle::caption, QString(), figuresCard);
         label->setAlignment(Qt::AlignRight);
-        m_figures[index] = styledLabel(QString(), TextStyle::body, text(figureNames[index]),
-                                       figuresCard);
+        m_figures[index] =
+            styledLabel(QString(), TextStyle::body, text(figureNames[index]), figuresCard);
         m_figures[index]->setAlignment(Qt::AlignRight);
         figures->addWidget(label, 0, at);
         figures->addWidget(m_figures[index], 1, at);
@@ -150,7 +151,8 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
 
     QPushButton* add = action(addEntryText, u"addEntryButton"_s, ButtonKind::filled, main);
     add->setIcon(materialIcon(glyph::add, theme::onPrimary()));
-    QPushButton* quickBill = action(quickBillText, u"quickBillButton"_s, ButtonKind::outlined, main);
+    QPushButton* quickBill =
+        action(quickBillText, u"quickBillButton"_s, ButtonKind::outlined, main);
     QPushButton* quickPay = action(quickPayText, u"quickPayButton"_s, ButtonKind::outlined, main);
     QPushButton* quickAgencyPay =
         action(quickAgencyPayText, u"quickAgencyPayButton"_s, ButtonKind::outlined, main);
@@ -174,19 +176,20 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
     paymentsCard->setContentsMargins(1, 1, 1, 1);
     column(paymentsCard, 0)->addWidget(m_paymentsArea);
 
-    QPushButton* customerInvoice = action(generateCustomerInvoiceText,
-                                          u"generateCustomerInvoiceButton"_s,
-                                          ButtonKind::outlined, side);
+    QPushButton* customerInvoice =
+        action(generateCustomerInvoiceText, u"generateCustomerInvoiceButton"_s,
+               ButtonKind::outlined, side);
     QPushButton* agencyInvoice = action(generateAgencyInvoiceText, u"generateAgencyInvoiceButton"_s,
                                         ButtonKind::outlined, side);
-    auto* generate = new QHBoxLayout;
+    // One above the other, so the column stays narrow enough for the entries
+    // beside it in a small window.
+    auto* generate = new QVBoxLayout;
     generate->setSpacing(8);
-    generate->addWidget(customerInvoice);
-    generate->addWidget(agencyInvoice);
-    generate->addStretch(1);
+    generate->addWidget(customerInvoice, 0, Qt::AlignLeft);
+    generate->addWidget(agencyInvoice, 0, Qt::AlignLeft);
     m_invoiceErrorLabel = errorLabel(u"invoiceError"_s, side);
-    m_noInvoices = styledLabel(text(noInvoicesText), TextStyle::secondary, u"noInvoicesLabel"_s,
-                               side);
+    m_noInvoices =
+        styledLabel(text(noInvoicesText), TextStyle::secondary, u"noInvoicesLabel"_s, side);
     auto* cards = new QWidget(side);
     cards->setObjectName(u"invoiceCards"_s);
     m_invoiceCards = column(cards, 12);
@@ -210,6 +213,10 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
     sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sideScroll->viewport()->setAutoFillBackground(false);
     side->setAutoFillBackground(false);
+    // Never narrower than its buttons: a horizontal scroll bar is off, so a
+    // narrower column would cut the amounts at its right edge.
+    sideScroll->setMinimumWidth(side->minimumSizeHint().width() +
+                                sideScroll->verticalScrollBar()->sizeHint().width());
 
     // The entries, newest first.
     m_entryModel = new BillingRowModel(this);
@@ -379,14 +386,15 @@ void BillingScreen::confirmDeleteEntry(const BillingEntry& entry) {
         entry.category + u' ' + moneyText(entry.amountCents) + text(deleteEntrySuffix),
         text(keepEntryText), text(deleteEntryConfirmText), ConfirmationDialog::Tone::error, this);
     connect(confirmation, &QDialog::accepted, this, [this, entryId = entry.entryId] {
-        runWork(m_services.executor.run([&repository = m_services.billing, entryId] {
-            repository.deleteBillingEntry(entryId);
-        }),
-                [this] {
-                    m_entryError.reset();
-                    load();
-                },
-                [this](const QString& failure) { m_entryError = failure; });
+        runWork(
+            m_services.executor.run([&repository = m_services.billing, entryId] {
+                repository.deleteBillingEntry(entryId);
+            }),
+            [this] {
+                m_entryError.reset();
+                load();
+            },
+            [this](const QString& failure) { m_entryError = failure; });
     });
     confirmation->setAttribute(Qt::WA_DeleteOnClose);
     confirmation->open();
@@ -410,22 +418,22 @@ void BillingScreen::recordPayment(BillingAccount account) {
     auto* dialog = new PaymentDialog(account, this);
     connect(dialog, &PaymentDialog::paymentChosen, this,
             [this, account](std::int64_t amountCents, const QString& reference) {
-                runWork(m_services.executor.run([&repository = m_services.billing, account,
-                                                 amountCents, jobId = m_jobId, reference] {
-                    return repository.postPayment(account, amountCents, jobId, reference);
-                }),
-                        [this](const AccountPayment& payment) {
-                            m_paymentError.reset();
-                            load();
-                            BriefNotice::post(
-                                this, accountWord(payment.account) + text(paymentRecordedInfix) +
-                                          moneyText(payment.amountCents) +
-                                          text(paymentAppliedInfix) +
-                                          moneyText(payment.appliedCents()) +
-                                          text(paymentUnappliedInfix) +
-                                          moneyText(payment.unappliedCents) + u'.');
-                        },
-                        [this](const QString& failure) { m_paymentError = failure; });
+                runWork(
+                    m_services.executor.run([&repository = m_services.billing, account, amountCents,
+                                             jobId = m_jobId, reference] {
+                        return repository.postPayment(account, amountCents, jobId, reference);
+                    }),
+                    [this](const AccountPayment& payment) {
+                        m_paymentError.reset();
+                        load();
+                        BriefNotice::post(
+                            this, accountWord(payment.account) + text(paymentRecordedInfix) +
+                                      moneyText(payment.amountCents) + text(paymentAppliedInfix) +
+                                      moneyText(payment.appliedCents()) +
+                                      text(paymentUnappliedInfix) +
+                                      moneyText(payment.unappliedCents) + u'.');
+                    },
+                    [this](const QString& failure) { m_paymentError = failure; });
             });
     dialog->open();
 }
@@ -433,19 +441,19 @@ void BillingScreen::recordPayment(BillingAccount account) {
 void BillingScreen::confirmVoidPayment(const AccountPayment& payment) {
     if (m_working)
         return;
-    auto* confirmation =
-        new ConfirmationDialog(text(voidPaymentTitle), text(voidPaymentExplanation),
-                               text(keepPaymentText), text(voidPaymentText),
-                               ConfirmationDialog::Tone::error, this);
+    auto* confirmation = new ConfirmationDialog(
+        text(voidPaymentTitle), text(voidPaymentExplanation), text(keepPaymentText),
+        text(voidPaymentText), ConfirmationDialog::Tone::error, this);
     connect(confirmation, &QDialog::accepted, this, [this, paymentId = payment.paymentId] {
-        runWork(m_services.executor.run([&repository = m_services.billing, paymentId] {
-            repository.voidPayment(paymentId);
-        }),
-                [this] {
-                    m_paymentError.reset();
-                    load();
-                },
-                [this](const QString& failure) { m_paymentError = failure; });
+        runWork(
+            m_services.executor.run([&repository = m_services.billing, paymentId] {
+                repository.voidPayment(paymentId);
+            }),
+            [this] {
+                m_paymentError.reset();
+                load();
+            },
+            [this](const QString& failure) { m_paymentError = failure; });
     });
     confirmation->setAttribute(Qt::WA_DeleteOnClose);
     confirmation->open();
@@ -456,31 +464,33 @@ void BillingScreen::generateInvoice(BillingAccount account) {
         return;
     // The rate is asked every time, starting from the stored default, so a
     // generation never taxes at a rate nobody saw.
-    runWork(m_services.executor.run([&repository = m_services.billing] {
-        return repository.getDefaultSalesTaxRateBasisPoints();
-    }),
-            [this, account](std::optional<std::int64_t> stored) {
-                auto* dialog = new TaxRateDialog(account, stored.value_or(0), this);
-                connect(dialog, &TaxRateDialog::rateChosen, this,
-                        [this, account](std::int64_t rate) { createInvoice(account, rate); });
-                dialog->open();
-            },
-            [this](const QString& failure) { m_invoiceError = failure; });
+    runWork(
+        m_services.executor.run([&repository = m_services.billing] {
+            return repository.getDefaultSalesTaxRateBasisPoints();
+        }),
+        [this, account](std::optional<std::int64_t> stored) {
+            auto* dialog = new TaxRateDialog(account, stored.value_or(0), this);
+            connect(dialog, &TaxRateDialog::rateChosen, this,
+                    [this, account](std::int64_t rate) { createInvoice(account, rate); });
+            dialog->open();
+        },
+        [this](const QString& failure) { m_invoiceError = failure; });
 }
 
 void BillingScreen::createInvoice(BillingAccount account, std::int64_t rateBasisPoints) {
-    runWork(m_services.executor.run(
-                [&repository = m_services.billing, account, jobId = m_jobId, rateBasisPoints] {
-                    return repository.createInvoice(account, jobId, rateBasisPoints);
-                }),
-            [this](const JobInvoice& invoice) {
-                m_invoiceError.reset();
-                load();
-                BriefNotice::post(this, text(invoiceNoticePrefix) +
-                                            invoice.invoiceNumber.value_or(QString()) +
-                                            text(invoiceGeneratedSuffix));
-            },
-            [this](const QString& failure) { m_invoiceError = failure; });
+    runWork(
+        m_services.executor.run(
+            [&repository = m_services.billing, account, jobId = m_jobId, rateBasisPoints] {
+                return repository.createInvoice(account, jobId, rateBasisPoints);
+            }),
+        [this](const JobInvoice& invoice) {
+            m_invoiceError.reset();
+            load();
+            BriefNotice::post(this, text(invoiceNoticePrefix) +
+                                        invoice.invoiceNumber.value_or(QString()) +
+                                        text(invoiceGeneratedSuffix));
+        },
+        [this](const QString& failure) { m_invoiceError = failure; });
 }
 
 void BillingScreen::issueDraft(const QString& invoiceId) {
@@ -488,32 +498,32 @@ void BillingScreen::issueDraft(const QString& invoiceId) {
         return;
     m_busyInvoices.insert(invoiceId);
     showState();
-    auto* confirmation =
-        new ConfirmationDialog(text(issueInvoiceTitle), text(issueInvoiceExplanation),
-                               text(keepDraftText), text(issueInvoiceText),
-                               ConfirmationDialog::Tone::normal, this);
+    auto* confirmation = new ConfirmationDialog(
+        text(issueInvoiceTitle), text(issueInvoiceExplanation), text(keepDraftText),
+        text(issueInvoiceText), ConfirmationDialog::Tone::normal, this);
     confirmation->setAttribute(Qt::WA_DeleteOnClose);
     connect(confirmation, &QDialog::rejected, this, [this, invoiceId] {
         m_busyInvoices.remove(invoiceId);
         showState();
     });
     connect(confirmation, &QDialog::accepted, this, [this, invoiceId] {
-        runWork(m_services.executor.run([&repository = m_services.billing, invoiceId] {
-            return repository.issueInvoice(invoiceId);
-        }),
-                [this, invoiceId](const JobInvoice& issued) {
-                    m_busyInvoices.remove(invoiceId);
-                    setInvoiceError(invoiceId, std::nullopt);
-                    load();
-                    BriefNotice::post(this, text(invoiceNoticePrefix) +
-                                                issued.invoiceNumber.value_or(QString()) +
-                                                text(invoiceIssuedSuffix));
-                },
-                [this, invoiceId](const QString& failure) {
-                    m_busyInvoices.remove(invoiceId);
-                    setInvoiceError(invoiceId, failure);
-                    load();
-                });
+        runWork(
+            m_services.executor.run([&repository = m_services.billing, invoiceId] {
+                return repository.issueInvoice(invoiceId);
+            }),
+            [this, invoiceId](const JobInvoice& issued) {
+                m_busyInvoices.remove(invoiceId);
+                setInvoiceError(invoiceId, std::nullopt);
+                load();
+                BriefNotice::post(this, text(invoiceNoticePrefix) +
+                                            issued.invoiceNumber.value_or(QString()) +
+                                            text(invoiceIssuedSuffix));
+            },
+            [this, invoiceId](const QString& failure) {
+                m_busyInvoices.remove(invoiceId);
+                setInvoiceError(invoiceId, failure);
+                load();
+            });
     });
     confirmation->open();
 }
@@ -522,18 +532,19 @@ void BillingScreen::deleteDraft(const QString& invoiceId) {
     if (m_working || m_busyInvoices.contains(invoiceId))
         return;
     m_busyInvoices.insert(invoiceId);
-    runWork(m_services.executor.run([&repository = m_services.billing, invoiceId] {
-        repository.deleteInvoiceDraft(invoiceId);
-    }),
-            [this, invoiceId] {
-                m_busyInvoices.remove(invoiceId);
-                setInvoiceError(invoiceId, std::nullopt);
-                load();
-            },
-            [this, invoiceId](const QString& failure) {
-                m_busyInvoices.remove(invoiceId);
-                setInvoiceError(invoiceId, failure);
-            });
+    runWork(
+        m_services.executor.run([&repository = m_services.billing, invoiceId] {
+            repository.deleteInvoiceDraft(invoiceId);
+        }),
+        [this, invoiceId] {
+            m_busyInvoices.remove(invoiceId);
+            setInvoiceError(invoiceId, std::nullopt);
+            load();
+        },
+        [this, invoiceId](const QString& failure) {
+            m_busyInvoices.remove(invoiceId);
+            setInvoiceError(invoiceId, failure);
+        });
 }
 
 void BillingScreen::viewInvoice(const JobInvoice& /*invoice*/) {
@@ -566,14 +577,14 @@ void BillingScreen::setInvoiceError(const QString& invoiceId, const std::optiona
 }
 
 bool BillingScreen::onIssuedInvoice(const BillingEntry& entry) const {
-    return std::any_of(
-        m_ledger.invoices.begin(), m_ledger.invoices.end(), [&](const JobInvoice& invoice) {
-            return invoice.state == InvoiceState::issued &&
-                   std::any_of(invoice.lines.begin(), invoice.lines.end(),
-                               [&](const InvoiceLine& line) {
-                                   return line.sourceEntryId == entry.entryId;
-                               });
-        });
+    return std::any_of(m_ledger.invoices.begin(), m_ledger.invoices.end(),
+                       [&](const JobInvoice& invoice) {
+                           return invoice.state == InvoiceState::issued &&
+                                  std::any_of(invoice.lines.begin(), invoice.lines.end(),
+                                              [&](const InvoiceLine& line) {
+                                                  return line.sourceEntryId == entry.entryId;
+                                              });
+                       });
 }
 
 bool BillingScreen::entryLocked(const BillingEntry& entry) const {
@@ -644,8 +655,8 @@ void BillingScreen::showFigures() {
     std::array<std::int64_t, 7> cents{};
     try {
         const BillingSummary summary = BillingSummary::fromEntries(m_ledger.entries);
-        cents = {summary.customerCents, summary.agencyCents,   summary.creditCents,
-                 summary.costCents,     summary.revenueCents,  summary.marginCents(),
+        cents = {summary.customerCents,     summary.agencyCents,  summary.creditCents,
+                 summary.costCents,         summary.revenueCents, summary.marginCents(),
                  summary.outstandingCents()};
     } catch (const std::exception&) {
         // Sums beyond cents that can be counted: the figures say so instead.

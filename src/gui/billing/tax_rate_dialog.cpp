@@ -23,8 +23,8 @@ TaxRateDialog::TaxRateDialog(BillingAccount account, std::int64_t initialBasisPo
                              QWidget* parent)
     : QDialog(parent) {
     setObjectName(u"taxRateDialog"_s);
-    const QString title = QString::fromUtf16(createDraftTitlePrefix) +
-                          billingAccountName(account) + QString::fromUtf16(invoiceDraftSuffix);
+    const QString title = QString::fromUtf16(createDraftTitlePrefix) + billingAccountName(account) +
+                          QString::fromUtf16(invoiceDraftSuffix);
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     m_rate = new OutlinedTextField(u"taxRateField"_s, QString::fromUtf16(taxRateLabel), this);

@@ -77,11 +77,10 @@ ListRowDelegate::ListRowDelegate(char32_t leadingGlyph, QObject* parent)
     , m_leading(leadingGlyph ? materialIcon(leadingGlyph, theme::onSurfaceVariant()) : QIcon())
     , m_chevron(materialIcon(glyph::chevronRight, theme::onSurfaceVariant()))
     , m_menu(materialIcon(glyph::moreVertical, theme::onSurfaceVariant()))
-    , m_menuDisabled(
-          materialIcon(glyph::moreVertical, theme::disabled(theme::onSurfaceVariant())))
+    , m_menuDisabled(materialIcon(glyph::moreVertical, theme::disabled(theme::onSurfaceVariant())))
     , m_lock(materialIcon(glyph::lock, theme::onSurfaceVariant()))
-    , m_remove(materialIcon(glyph::deleteOutline, theme::error()))
-    , m_cancel(materialIcon(glyph::block, theme::error())) {}
+    , m_remove(materialIcon(glyph::deleteOutline, theme::onSurfaceVariant()))
+    , m_cancel(materialIcon(glyph::block, theme::onSurfaceVariant())) {}
 
 int ListRowDelegate::figureColumnWidth(const QFont& font) {
     return QFontMetrics(font).horizontalAdvance(u"-$0000000.00"_s);
@@ -155,9 +154,9 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setRenderHint(QPainter::Antialiasing);
     const QStringList figures = index.data(list_row::figures).toStringList();
     const int figuresLeft =
-        figures.isEmpty() ? trailing.left()
-                          : paintFigures(painter, figures, trailing.left() - figureGap, row,
-                                         option.font);
+        figures.isEmpty()
+            ? trailing.left()
+            : paintFigures(painter, figures, trailing.left() - figureGap, row, option.font);
     const QStringList chips = index.data(list_row::chips).toStringList();
     const int chipsLeft = chips.isEmpty() ? figuresLeft
                                           : paintChips(painter, chips, figuresLeft - chipGap,
