@@ -108,7 +108,8 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
     : StackedPage(u"billingScreen"_s, text(billingTitlePrefix) + jobNumber, parent)
     , m_services(services)
     , m_pages(pages)
-    , m_jobId(std::move(jobId)) {
+    , m_jobId(std::move(jobId))
+    , m_jobNumber(jobNumber) {
     const auto action = [this](const char16_t* label, const QString& objectName, ButtonKind kind,
                                QWidget* parent) {
         QPushButton* button = makeButton(text(label), objectName, kind, parent);

@@ -86,8 +86,10 @@ private:
     void showFigures();
 
     WorkspaceServices m_services;
+    // The preview opens over this page and names the job.
     PageStack& m_pages;
     QString m_jobId;
+    QString m_jobNumber;
     Ledger m_ledger;
     bool m_loading = true;
     bool m_working = false;
