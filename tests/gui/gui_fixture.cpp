@@ -1,5 +1,7 @@
 #include "gui_fixture.h"
 
+#include "gui/widgets/outlined_drop_down.h"
+#include "gui/widgets/outlined_text_area.h"
 #include "platform/errors.h"
 #include "storage/identifier.h"
 #include "storage/local_sqlcipher_database.h"
@@ -173,6 +175,10 @@ QStringList shownTexts(const QWidget* root) {
             add(button->text());
         else if (const auto* field = qobject_cast<const OutlinedTextField*>(widget))
             add(field->label());
+        else if (const auto* area = qobject_cast<const OutlinedTextArea*>(widget))
+            add(area->label());
+        else if (const auto* dropDown = qobject_cast<const OutlinedDropDown*>(widget))
+            add(dropDown->label());
     }
     for (const QAction* action : root->findChildren<QAction*>())
         add(action->text());

@@ -92,8 +92,7 @@ private slots:
               u"Model"_s,
               u"Serial number"_s,
               u"Save changes"_s,
-              u"Collapse section"_s,
-              u"Billing arrives in a later version."_s})
+              u"Collapse section"_s})
             QTest::newRow(qPrintable(text)) << text;
     }
 
@@ -372,15 +371,17 @@ private slots:
                  u"a-shop"_s);
     }
 
-    void billingWaitsForALaterVersion() {
+    void billingOpensOverTheJob() {
         GuiFixture fixture;
         AdaJob ada(fixture);
         JobEditHarness harness(fixture, ada.loaded());
         waitLoaded(harness);
-        auto* billing = harness.screen->findChild<QPushButton*>(u"billingButton"_s);
-        QVERIFY(billing->isVisibleTo(harness.screen));
-        QVERIFY(!billing->isEnabled());
-        QCOMPARE(billing->toolTip(), u"Billing arrives in a later version."_s);
+        click(harness.screen, u"billingButton"_s);
+        StackedPage* billing = harness.stack.topPage();
+        QCOMPARE(billing->objectName(), u"billingScreen"_s);
+        QCOMPARE(billing->title(), u"Billing · "_s + ada.loaded().job.job_number);
+        click(billing, u"backButton"_s);
+        QTRY_COMPARE(harness.stack.topPage(), harness.screen.data());
     }
 
     void aFoldedSectionKeepsItsInputs() {
@@ -411,7 +412,8 @@ private slots:
         QCOMPARE(save->text(), u"Saving…"_s);
         QVERIFY(!save->isEnabled());
         QVERIFY(!harness.screen->backButton()->isEnabled());
-        for (const QString& name : {u"historyButton"_s, u"savedAddressesButton"_s})
+        for (const QString& name :
+             {u"historyButton"_s, u"billingButton"_s, u"savedAddressesButton"_s})
             QVERIFY(!harness.screen->findChild<QPushButton*>(name)->isEnabled());
         QVERIFY(!harness.screen->findChild<QWidget*>(u"jobEditForm"_s)->isEnabled());
         click(harness.screen, u"backButton"_s);

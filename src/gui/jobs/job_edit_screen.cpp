@@ -1,5 +1,6 @@
 #include "gui/jobs/job_edit_screen.h"
 
+#include "gui/billing/billing_screen.h"
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
 #include "gui/jobs/customer_address_screen.h"
@@ -75,7 +76,6 @@ JobEditScreen::JobEditScreen(WorkspaceServices services, PageStack& pages, JobSe
                                  ButtonKind::outlined, m_content);
     m_billingButton = makeButton(QString::fromUtf16(billingButtonText), u"billingButton"_s,
                                  ButtonKind::outlined, m_content);
-    m_billingButton->setToolTip(QString::fromUtf16(billingLaterTooltip));
     m_addressesButton = makeButton(QString::fromUtf16(manageSavedAddressesText),
                                    u"savedAddressesButton"_s, ButtonKind::outlined, m_content);
     auto* buttons = new QHBoxLayout;
@@ -118,6 +118,7 @@ JobEditScreen::JobEditScreen(WorkspaceServices services, PageStack& pages, JobSe
     m_billingLine3 = m_loaded.job.billing_address_3;
 
     connect(m_historyButton, &QPushButton::clicked, this, &JobEditScreen::openHistory);
+    connect(m_billingButton, &QPushButton::clicked, this, &JobEditScreen::openBilling);
     connect(m_addressesButton, &QPushButton::clicked, this, &JobEditScreen::openSavedAddresses);
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(false); });
     connect(m_form->serviceChoice(), &OutlinedDropDown::chosen, this,
@@ -375,6 +376,11 @@ void JobEditScreen::openHistory() {
     m_pages.push(history);
 }
 
+void JobEditScreen::openBilling() {
+    m_pages.push(
+        new BillingScreen(m_services, m_pages, m_loaded.job.job_id, m_loaded.job.job_number));
+}
+
 void JobEditScreen::historyClosed() {
     deliver(this,
             m_services.executor.run(
@@ -423,8 +429,7 @@ void JobEditScreen::setSaving(bool saving) {
     m_form->setEnabled(!saving);
     m_historyButton->setEnabled(!saving && m_jobFound);
     m_addressesButton->setEnabled(!saving && m_jobFound);
-    // Billing is not reachable from here yet.
-    m_billingButton->setEnabled(false);
+    m_billingButton->setEnabled(!saving && m_jobFound);
     m_saveButton->setEnabled(!saving && m_jobFound);
     m_saveButton->setText(QString::fromUtf16(saving ? savingText : saveChangesText));
     setBackEnabled(!saving);

@@ -62,6 +62,7 @@ private:
     void restoreStatusBeforeAttempt();
     void save(bool restoreStatusOnFailure);
     void openHistory();
+    void openBilling();
     void openSavedAddresses();
     void setLoading(bool loading);
     void setSaving(bool saving);

@@ -6,7 +6,6 @@ namespace tolvane {
 inline constexpr auto editJobTitlePrefix = u"Edit job ";
 inline constexpr auto appointmentAndHistoryText = u"Appointment and history";
 inline constexpr auto billingButtonText = u"Billing";
-inline constexpr auto billingLaterTooltip = u"Billing arrives in a later version.";
 
 inline constexpr auto jobBillingAddressHeading = u"Job billing address";
 inline constexpr auto jobServiceLocationHeading = u"Job service location";

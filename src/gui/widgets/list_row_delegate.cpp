@@ -6,6 +6,9 @@
 #include <QPainter>
 
 namespace tolvane {
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int horizontalPadding = 16;
@@ -18,6 +21,7 @@ constexpr int chipPadding = 10;
 constexpr int chipHeight = 24;
 constexpr qreal chipRadius = 8.0;
 constexpr qreal dimmedOpacity = 0.5;
+constexpr int figureGap = 16;
 
 QFont titleFont(const QFont& base) {
     QFont font = base;
@@ -51,6 +55,21 @@ int paintChips(QPainter* painter, const QStringList& chips, int right, int middl
     return right + chipGap;
 }
 
+// Paints the figures right-aligned in columns ending at right; returns the
+// left edge of the first column.
+int paintFigures(QPainter* painter, const QStringList& figures, int right, const QRect& row,
+                 const QFont& font) {
+    const int column = ListRowDelegate::figureColumnWidth(font);
+    painter->setFont(font);
+    for (auto figure = figures.crbegin(); figure != figures.crend(); ++figure) {
+        painter->setPen(figure->startsWith(u'-') ? theme::error() : theme::onSurface());
+        painter->drawText(QRect(right - column, row.top(), column, row.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, *figure);
+        right -= column + figureGap;
+    }
+    return right + figureGap;
+}
+
 } // namespace
 
 ListRowDelegate::ListRowDelegate(char32_t leadingGlyph, QObject* parent)
@@ -58,8 +77,14 @@ ListRowDelegate::ListRowDelegate(char32_t leadingGlyph, QObject* parent)
     , m_leading(leadingGlyph ? materialIcon(leadingGlyph, theme::onSurfaceVariant()) : QIcon())
     , m_chevron(materialIcon(glyph::chevronRight, theme::onSurfaceVariant()))
     , m_menu(materialIcon(glyph::moreVertical, theme::onSurfaceVariant()))
-    , m_menuDisabled(
-          materialIcon(glyph::moreVertical, theme::disabled(theme::onSurfaceVariant()))) {}
+    , m_menuDisabled(materialIcon(glyph::moreVertical, theme::disabled(theme::onSurfaceVariant())))
+    , m_lock(materialIcon(glyph::lock, theme::onSurfaceVariant()))
+    , m_remove(materialIcon(glyph::deleteOutline, theme::onSurfaceVariant()))
+    , m_cancel(materialIcon(glyph::block, theme::onSurfaceVariant())) {}
+
+int ListRowDelegate::figureColumnWidth(const QFont& font) {
+    return QFontMetrics(font).horizontalAdvance(u"-$0000000.00"_s);
+}
 
 QRect ListRowDelegate::trailingMarkRect(const QRect& rowRect) {
     return QRect(rowRect.right() - horizontalPadding - iconSize + 1,
@@ -110,6 +135,15 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     case list_row::TrailingMark::menu:
         (option.state & QStyle::State_Enabled ? m_menu : m_menuDisabled).paint(painter, trailing);
         break;
+    case list_row::TrailingMark::lock:
+        m_lock.paint(painter, trailing);
+        break;
+    case list_row::TrailingMark::remove:
+        m_remove.paint(painter, trailing);
+        break;
+    case list_row::TrailingMark::cancel:
+        m_cancel.paint(painter, trailing);
+        break;
     case list_row::TrailingMark::none:
         break;
     }
@@ -118,15 +152,22 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (index.data(list_row::dimmed).toBool())
         painter->setOpacity(dimmedOpacity);
     painter->setRenderHint(QPainter::Antialiasing);
+    const QStringList figures = index.data(list_row::figures).toStringList();
+    const int figuresLeft =
+        figures.isEmpty()
+            ? trailing.left()
+            : paintFigures(painter, figures, trailing.left() - figureGap, row, option.font);
     const QStringList chips = index.data(list_row::chips).toStringList();
-    const int chipsLeft = chips.isEmpty() ? trailing.left()
-                                          : paintChips(painter, chips, trailing.left() - chipGap,
+    const int chipsLeft = chips.isEmpty() ? figuresLeft
+                                          : paintChips(painter, chips, figuresLeft - chipGap,
                                                        middle, chipFont(option.font));
 
     // Stored text is painted as it is: never interpreted as markup.
     const int left = row.left() + textLeft();
     const int width = chipsLeft - horizontalPadding - left;
-    const QFont title = titleFont(option.font);
+    QFont title = titleFont(option.font);
+    if (index.data(list_row::strongTitle).toBool())
+        title.setWeight(QFont::Bold);
     const QFontMetrics titleMetrics(title);
     int y = row.top() + verticalPadding;
     painter->setFont(title);

@@ -17,9 +17,18 @@ enum Role {
     dimmed,
     // The mark at the row's end, a TrailingMark; a chevron when not given.
     trailingMark,
+    // Figures such as amounts, as a QStringList, right-aligned in columns of
+    // one width before the trailing mark, so they line up from row to row; the
+    // last figure takes the rightmost column. A figure that begins with "-"
+    // shows in the error colour.
+    figures,
+    // True for a row whose title is bold (a heading or a total).
+    strongTitle,
 };
 
-enum class TrailingMark { chevron, menu, none };
+// lock marks a row that cannot be changed; remove and cancel mark the row's
+// own destructive action, which the view takes from a click on the mark.
+enum class TrailingMark { chevron, menu, none, lock, remove, cancel };
 } // namespace list_row
 
 // Paints a list row as plain text, without a widget per row: an optional
@@ -35,6 +44,8 @@ public:
 
     // Where the trailing mark of a row with this rectangle is painted.
     static QRect trailingMarkRect(const QRect& rowRect);
+    // The width of one figure column: a signed amount of millions of dollars.
+    static int figureColumnWidth(const QFont& font);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -47,6 +58,9 @@ private:
     QIcon m_chevron;
     QIcon m_menu;
     QIcon m_menuDisabled;
+    QIcon m_lock;
+    QIcon m_remove;
+    QIcon m_cancel;
 };
 
 } // namespace tolvane

@@ -47,6 +47,8 @@ inline constexpr char32_t wallet = 0xE850;
 inline constexpr char32_t trendingUp = 0xE8E5;
 inline constexpr char32_t trendingDown = 0xE8E3;
 inline constexpr char32_t assessment = 0xE85C;
+inline constexpr char32_t deleteOutline = 0xE92B;
+inline constexpr char32_t block = 0xE14B;
 } // namespace glyph
 
 inline constexpr auto materialIconFontFileName = u"MaterialIcons-Regular.ttf";

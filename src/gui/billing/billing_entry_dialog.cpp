@@ -1,0 +1,218 @@
+#include "gui/billing/billing_entry_dialog.h"
+
+#include "billing/billing_category.h"
+#include "gui/billing/billing_texts.h"
+#include "gui/scheduling/date_picker_dialog.h"
+#include "gui/scheduling/history_dates.h"
+#include "gui/widgets/buttons.h"
+#include "gui/widgets/common_texts.h"
+#include "gui/widgets/dialog_layout.h"
+#include "gui/widgets/outlined_drop_down.h"
+#include "gui/widgets/outlined_text_area.h"
+#include "gui/widgets/outlined_text_field.h"
+#include "gui/widgets/text_style.h"
+#include "money/money.h"
+#include "storage/calendar_date.h"
+#include "storage/identifier.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int dialogWidth = 480;
+constexpr int fieldsHeight = 460;
+
+QString text(const char16_t* constant) {
+    return QString::fromUtf16(constant);
+}
+
+QString unsignedAmountText(std::int64_t cents) {
+    return contractMoneyText(cents < 0 ? -cents : cents);
+}
+
+// The typed amount as unsigned cents; none when it is not an amount.
+std::optional<std::int64_t> typedCents(const QString& typed) {
+    const std::optional<std::int64_t> cents = parseMoneyCents(typed.trimmed());
+    if (!cents)
+        return std::nullopt;
+    return *cents < 0 ? -*cents : *cents;
+}
+
+} // namespace
+
+BillingEntryDialog::BillingEntryDialog(QString jobId, std::optional<BillingEntry> existing,
+                                       const std::optional<QString>& initialCategory,
+                                       const Clock& clock, QWidget* parent)
+    : QDialog(parent)
+    , m_jobId(std::move(jobId))
+    , m_existing(std::move(existing))
+    , m_clock(clock)
+    , m_date(m_existing ? m_existing->entryDate : localCalendarDate(clock.now())) {
+    setObjectName(u"billingEntryDialog"_s);
+    const QString title = text(m_existing ? editBillingEntryTitle : addBillingEntryTitle);
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    const QString category = m_existing        ? m_existing->category
+                             : initialCategory ? *initialCategory
+                                               : editableBillingCategories().front();
+    const BillingAccount account =
+        m_existing ? m_existing->account
+                   : billingCategoryAccount(category).value_or(BillingAccount::customer);
+
+    auto* fields = new QWidget;
+    m_category = new OutlinedDropDown(u"categoryDropDown"_s, text(categoryLabel), fields);
+    // An older entry keeps a category that is no longer offered: changing it
+    // silently would change its account and sign on save.
+    if (!editableBillingCategories().contains(category))
+        m_category->addItem(category, category);
+    for (const QString& offered : editableBillingCategories())
+        m_category->addItem(offered, offered);
+    m_category->setCurrentValue(category);
+
+    m_account = new OutlinedDropDown(u"accountDropDown"_s, text(accountLabel), fields);
+    for (const BillingAccount choice : {BillingAccount::customer, BillingAccount::agency})
+        m_account->addItem(billingAccountName(choice), billingAccountName(choice));
+    m_account->setCurrentValue(billingAccountName(account));
+
+    m_amount = new OutlinedTextField(u"amountField"_s, text(amountLabel), fields);
+    m_cost = new OutlinedTextField(u"costField"_s, text(costLabel), fields);
+    m_description = new OutlinedTextArea(u"descriptionField"_s, text(descriptionLabel), 2, fields);
+    m_reference = new OutlinedTextField(u"referenceField"_s, text(referenceLabel), fields);
+    m_taxable = new QCheckBox(text(taxableLabel), fields);
+    m_taxable->setObjectName(u"taxableCheck"_s);
+    if (m_existing) {
+        m_amount->setText(unsignedAmountText(m_existing->amountCents));
+        if (m_existing->costCents != 0)
+            m_cost->setText(unsignedAmountText(m_existing->costCents));
+        m_description->setText(m_existing->description);
+        m_reference->setText(m_existing->reference);
+        m_taxable->setChecked(m_existing->taxable);
+    }
+
+    auto* dateLabel =
+        styledLabel(text(entryDateLabel), TextStyle::secondary, u"entryDateLabel"_s, fields);
+    m_dateButton = makeButton(QString(), u"entryDateButton"_s, ButtonKind::outlined, fields);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(dateLabel);
+    dateRow->addWidget(m_dateButton);
+    dateRow->addStretch(1);
+
+    m_error = styledLabel(QString(), TextStyle::error, u"dialogError"_s, fields);
+    m_error->setWordWrap(true);
+    m_error->hide();
+
+    auto* column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 8, 8, 0);
+    column->setSpacing(16);
+    for (QWidget* field : std::initializer_list<QWidget*>{m_category, m_account, m_amount, m_cost,
+                                                          m_description, m_reference, m_taxable})
+        column->addWidget(field);
+    column->addLayout(dateRow);
+    column->addWidget(m_error);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"entryFields"_s);
+    scroll->setWidget(fields);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(std::min(fieldsHeight, fields->sizeHint().height()));
+    scroll->setMaximumHeight(fields->sizeHint().height());
+
+    auto* cancel = makeButton(text(cancelText), u"cancelButton"_s, ButtonKind::text, this);
+    auto* saveButton = makeButton(text(saveText), u"saveButton"_s, ButtonKind::filled, this);
+    layOutDialog(this, title, {scroll}, {cancel, saveButton});
+    setFixedWidth(dialogWidth);
+    setFocusProxy(m_amount);
+
+    chooseCategory(category);
+    m_account->setCurrentValue(billingAccountName(account));
+    showDate();
+
+    connect(m_category, &OutlinedDropDown::chosen, this,
+            [this](const QVariant& chosen) { chooseCategory(chosen.toString()); });
+    connect(m_dateButton, &QPushButton::clicked, this, &BillingEntryDialog::pickDate);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &BillingEntryDialog::save);
+    connect(m_amount, &OutlinedTextField::submitted, this, &BillingEntryDialog::save);
+    connect(m_cost, &OutlinedTextField::submitted, this, &BillingEntryDialog::save);
+    connect(m_reference, &OutlinedTextField::submitted, this, &BillingEntryDialog::save);
+}
+
+void BillingEntryDialog::chooseCategory(const QString& category) {
+    const std::optional<BillingAccount> fixed = billingCategoryAccount(category);
+    if (fixed)
+        m_account->setCurrentValue(billingAccountName(*fixed));
+    m_account->setEnabled(!fixed);
+    const bool payment = isPaymentCategory(category);
+    if (payment)
+        m_taxable->setChecked(false);
+    m_taxable->setEnabled(!payment);
+}
+
+void BillingEntryDialog::pickDate() {
+    auto* picker = new DatePickerDialog(text(entryDateHelp), m_date, this);
+    connect(picker, &DatePickerDialog::dateChosen, this, [this](QDate day) {
+        m_date = day;
+        showDate();
+    });
+    picker->open();
+}
+
+void BillingEntryDialog::showDate() {
+    m_dateButton->setText(numericDateText(m_date));
+}
+
+void BillingEntryDialog::showError(const char16_t* message) {
+    m_error->setText(text(message));
+    m_error->show();
+}
+
+void BillingEntryDialog::save() {
+    const QString category = m_category->currentValue().toString();
+    const std::optional<std::int64_t> amount = typedCents(m_amount->text());
+    const QString typedCost = m_cost->text().trimmed();
+    const std::optional<std::int64_t> cost =
+        typedCost.isEmpty() ? std::optional<std::int64_t>(0) : typedCents(typedCost);
+    if (!amount || *amount == 0 || !cost) {
+        showError(invalidAmountMessage);
+        return;
+    }
+    const QString description = m_description->text().trimmed();
+    const QString reference = m_reference->text().trimmed();
+    if (requiresBillingExplanation(category) && description.isEmpty() && reference.isEmpty()) {
+        showError(explanationRequiredMessage);
+        return;
+    }
+    const Instant now = m_clock.now();
+    const BillingEntry entry{
+        .entryId = m_existing ? m_existing->entryId : newIdentifier(),
+        .jobId = m_jobId,
+        .entryDate = m_date,
+        .account = billingCategoryAccount(category).value_or(
+            billingAccountFromName(m_account->currentValue().toString())),
+        .category = category,
+        .description = description,
+        .amountCents = isBillingCredit(category) ? -*amount : *amount,
+        .costCents = *cost,
+        .reference = reference,
+        .taxable = m_taxable->isChecked() && !isPaymentCategory(category),
+        .createdAt = m_existing ? m_existing->createdAt : now,
+        .updatedAt = now,
+    };
+    emit entryChosen(entry);
+    accept();
+}
+
+} // namespace tolvane

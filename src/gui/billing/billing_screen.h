@@ -1,0 +1,124 @@
+#pragma once
+
+#include "billing/account_payment.h"
+#include "billing/billing_entry.h"
+#include "billing/job_invoice.h"
+#include "gui/pages/page_stack.h"
+#include "gui/pages/workspace_services.h"
+#include "gui/printing/print_outcome.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QPoint>
+#include <QSet>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tolvane {
+
+class ActivatingListView;
+class BillingRowModel;
+class FittedListView;
+class InvoiceCard;
+
+// One job's ledger: its figures, entries, payments and invoices, with the
+// actions on each. Every change goes through the executor, then everything is
+// read again; a failure shows its own text in the area of the action. While a
+// change is written, the actions and the back action are off.
+class BillingScreen : public StackedPage {
+    Q_OBJECT
+
+public:
+    BillingScreen(WorkspaceServices services, PageStack& pages, QString jobId,
+                  const QString& jobNumber, QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Ledger {
+        std::vector<BillingEntry> entries;
+        std::vector<JobInvoice> invoices;
+        std::vector<AccountPayment> payments;
+    };
+
+    void load();
+    // Runs one piece of work with the actions off; afterwards hands its value
+    // or failure text on.
+    template <typename T, typename OnValue>
+    void runWork(QFuture<T> work, OnValue onValue, std::function<void(const QString&)> onFailure);
+
+    void openEntryDialog(const std::optional<BillingEntry>& existing,
+                         const std::optional<QString>& initialCategory);
+    void saveEntry(const BillingEntry& entry);
+    void confirmDeleteEntry(const BillingEntry& entry);
+    void entryActivated(int row);
+    void recordPayment(BillingAccount account);
+    void confirmVoidPayment(const AccountPayment& payment);
+    void generateInvoice(BillingAccount account);
+    void createInvoice(BillingAccount account, std::int64_t rateBasisPoints);
+    void issueDraft(const QString& invoiceId);
+    void deleteDraft(const QString& invoiceId);
+    void viewInvoice(const JobInvoice& invoice);
+    void printInvoice(const JobInvoice& invoice);
+    // Shows how printing the issued invoice ended in its card: nothing when
+    // it printed, else that it was canceled or the failure's text.
+    void showPrintOutcome(const QString& invoiceId, const PrintOutcome& outcome);
+
+    bool entryLocked(const BillingEntry& entry) const;
+    bool onIssuedInvoice(const BillingEntry& entry) const;
+    // Whether the last press on the list's rows hit the row's trailing mark.
+    bool pressedOnMark(const ActivatingListView* list, int row) const;
+    void setInvoiceError(const QString& invoiceId, const std::optional<QString>& error);
+    // Which page, which errors, and what is enabled.
+    void showState();
+    // What was read: the figures, the lists and the invoice cards.
+    void showLedger();
+    void showFigures();
+
+    WorkspaceServices m_services;
+    // The preview opens over this page and names the job.
+    PageStack& m_pages;
+    QString m_jobId;
+    QString m_jobNumber;
+    Ledger m_ledger;
+    bool m_loading = true;
+    bool m_working = false;
+    int m_loadCounter = 0;
+    std::optional<QString> m_loadError;
+    std::optional<QString> m_entryError;
+    std::optional<QString> m_paymentError;
+    std::optional<QString> m_invoiceError;
+    QHash<QString, QString> m_invoiceErrors;
+    QSet<QString> m_busyInvoices;
+    QSet<QString> m_expandedInvoices;
+    // Where the mouse last went down on a list's rows; none after a key.
+    std::optional<QPoint> m_pressAt;
+
+    QStackedWidget* m_body;
+    QLabel* m_loadErrorLabel;
+    std::array<QLabel*, 7> m_figures{};
+    QLabel* m_entryErrorLabel;
+    QLabel* m_paymentErrorLabel;
+    QStackedWidget* m_paymentsArea;
+    BillingRowModel* m_paymentModel;
+    FittedListView* m_paymentList;
+    QLabel* m_invoiceErrorLabel;
+    QLabel* m_noInvoices;
+    QVBoxLayout* m_invoiceCards;
+    std::vector<InvoiceCard*> m_cards;
+    QStackedWidget* m_entriesArea;
+    BillingRowModel* m_entryModel;
+    ActivatingListView* m_entryList;
+    std::vector<QPushButton*> m_actions;
+};
+
+} // namespace tolvane
