@@ -42,6 +42,8 @@ void BriefNotice::place() {
     const QWidget* window = parentWidget();
     const int width = std::min(noticeWidth, window->width() - 2 * bottomMargin);
     setFixedWidth(std::max(width, 0));
+    // The style sheet's padding counts only once the notice is polished.
+    ensurePolished();
     const int height = heightForWidth(this->width());
     setGeometry((window->width() - this->width()) / 2, window->height() - height - bottomMargin,
                 this->width(), height);
