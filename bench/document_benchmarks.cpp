@@ -101,7 +101,7 @@ void accountingReportLayout(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(invoicePdf)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(accountingReportPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(accountingReportPdf)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(accountingReportLayout)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
