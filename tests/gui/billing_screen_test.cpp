@@ -24,7 +24,6 @@ using namespace tolvane::test;
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 
 const Instant openedAt = parseInstant(u"2025-03-01T10:00:00Z"_s);
 
@@ -131,36 +130,8 @@ struct BillingHarness : SectionWithPages {
     QPointer<BillingScreen> screen;
 };
 
-template <typename Dialog>
-Dialog* openDialog(const QWidget* root, const QString& name = QString()) {
-    for (Dialog* dialog : root->findChildren<Dialog*>(name)) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-QDialog* openConfirmation(const QWidget* root) {
-    return openDialog<QDialog>(root, u"confirmationDialog"_s);
-}
-
 QString confirmationText(const QDialog* dialog) {
     return dialog->findChild<QLabel*>(u"confirmationText"_s)->text();
-}
-
-QStringList columns(GuiFixture& fixture, std::string_view sql,
-                    std::initializer_list<const char*> names) {
-    QStringList rows;
-    for (const Json& row : storedRows(fixture, sql)) {
-        QStringList values;
-        for (const char* name : names) {
-            const Json& value = row.at(name);
-            values << (value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                         : QString::fromStdString(value.dump()));
-        }
-        rows << values.join(u'|');
-    }
-    return rows;
 }
 
 QStringList entryRows(GuiFixture& fixture) {

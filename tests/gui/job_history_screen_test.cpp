@@ -28,7 +28,6 @@ using namespace tolvane::test;
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 
 const QDate bookedDay(2024, 5, 3);
 const Instant bookedAt = parseInstant(u"2025-03-01T10:00:00Z"_s);
@@ -62,20 +61,6 @@ struct HistoryHarness : SectionWithPages {
     QPointer<JobHistoryScreen> screen;
     int finishedCount = 0;
 };
-
-// The one open dialog of this kind under root, or null.
-template <typename Dialog>
-Dialog* openDialog(const QWidget* root, const QString& name = QString()) {
-    for (Dialog* dialog : root->findChildren<Dialog*>(name)) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-QDialog* openConfirmation(const QWidget* root) {
-    return openDialog<QDialog>(root, u"confirmationDialog"_s);
-}
 
 // Answers the entry dialog as staff would.
 void saveEntry(QWidget* root, const QString& type, const QString& comment) {
@@ -152,21 +137,6 @@ JobEvent storedEntry(GuiFixture& fixture, const Job& job, const QString& id, con
                          .updatedAt = at};
     fixture.jobs.saveJobEvent(entry);
     return entry;
-}
-
-QStringList columns(GuiFixture& fixture, std::string_view sql,
-                    std::initializer_list<const char*> names) {
-    QStringList rows;
-    for (const Json& row : storedRows(fixture, sql)) {
-        QStringList values;
-        for (const char* name : names) {
-            const Json& value = row.at(name);
-            values << (value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                         : QString::fromStdString(value.dump()));
-        }
-        rows << values.join(u'|');
-    }
-    return rows;
 }
 
 QStringList appointmentRows(GuiFixture& fixture) {

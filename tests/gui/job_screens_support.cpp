@@ -30,6 +30,25 @@ std::vector<nlohmann::ordered_json> storedRows(GuiFixture& fixture, std::string_
                                                   [](const SqlRow& row) { return row.toJson(); });
 }
 
+QStringList columns(GuiFixture& fixture, std::string_view sql,
+                    std::initializer_list<const char*> names) {
+    QStringList rows;
+    for (const nlohmann::ordered_json& row : storedRows(fixture, sql)) {
+        QStringList values;
+        for (const char* name : names) {
+            const nlohmann::ordered_json& value = row.at(name);
+            values << (value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                         : QString::fromStdString(value.dump()));
+        }
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+QDialog* openConfirmation(const QWidget* root) {
+    return openDialog<QDialog>(root, QStringLiteral("confirmationDialog"));
+}
+
 StoredCounts storedCounts(GuiFixture& fixture) {
     fixture.executor.waitForIdle();
     auto& database = fixture.database;

@@ -5,9 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,23 @@ struct SectionWithPages {
 
 // Stored rows as JSON objects, read once the executor has finished its work.
 std::vector<nlohmann::ordered_json> storedRows(GuiFixture& fixture, std::string_view sql);
+// The named columns of each stored row, joined by "|"; texts as they are,
+// other values as JSON.
+QStringList columns(GuiFixture& fixture, std::string_view sql,
+                    std::initializer_list<const char*> names);
+
+// The one open dialog of this kind under root, or null.
+template <typename Dialog>
+Dialog* openDialog(const QWidget* root, const QString& name = QString()) {
+    for (Dialog* dialog : root->findChildren<Dialog*>(name)) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The open confirmation question under root, or null.
+QDialog* openConfirmation(const QWidget* root);
 // Rows of each business table the job screens write.
 struct StoredCounts {
     std::int64_t customers = 0;
