@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Idempotent: installs only what is missing. Runs as root or through sudo.
+# Extra groups by name: "fuzz" (clang and libFuzzer), "windows" (the MinGW-w64
+# cross compiler and the Windows SDK headers).
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,13 @@ packages=(
   libsecret-1-dev dbus-daemon gnome-keyring
   fonts-material-design-icons-iconfont fonts-dejavu-core
 )
+for group in "$@"; do
+  case "$group" in
+    fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev) ;;
+    *) echo "Unknown package group: $group" >&2; exit 2 ;;
+  esac
+done
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 

@@ -1,12 +1,11 @@
 #include "app/composition_root.h"
 #include "app/database_root.h"
+#include "app/startup_failure_report.h"
 #include "gui/app/application_theme.h"
 #include "platform/errors.h"
 #include "platform/executable_folder.h"
 
 #include <QApplication>
-
-#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -16,12 +15,10 @@ int main(int argc, char** argv) {
     try {
         databaseRoot = tolvane::databaseRootOverride(tolvane::executableFolder());
     } catch (const tolvane::StateError& error) {
-        // Nothing has been touched yet; there is no window to show this in.
-        std::fprintf(stderr, "%s\n", error.sentence().toLocal8Bit().constData());
-        return 1;
+        // Nothing has been touched yet.
+        return tolvane::reportStartupFailure(application, error.sentence());
     } catch (const tolvane::TolvaneError& error) {
-        std::fprintf(stderr, "%s\n", error.displayText().toLocal8Bit().constData());
-        return 1;
+        return tolvane::reportStartupFailure(application, error.displayText());
     }
 
     tolvane::CompositionRoot root(databaseRoot);

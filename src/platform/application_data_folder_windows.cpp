@@ -4,7 +4,8 @@
 namespace tolvane {
 
 QString applicationDataFolder() {
-    if (const QString value = qEnvironmentVariable("APPDATA"); !value.isEmpty()) return value;
+    if (const QString value = qEnvironmentVariable("APPDATA"); !value.isEmpty())
+        return value;
     throw StateError(QString::fromUtf16(applicationDataUnavailableSentence));
 }
 

@@ -2,8 +2,8 @@
 #include "platform/errors.h"
 #include "platform/windows_last_error.h"
 
-#include <windows.h>
 #include <dpapi.h>
+#include <windows.h>
 
 #include <memory>
 
@@ -18,7 +18,8 @@ struct LocalFreeDeleter {
 
 QByteArray takeBlob(const DATA_BLOB& output) {
     std::unique_ptr<BYTE, LocalFreeDeleter> owned(output.pbData);
-    return QByteArray(reinterpret_cast<const char*>(output.pbData), static_cast<qsizetype>(output.cbData));
+    return QByteArray(reinterpret_cast<const char*>(output.pbData),
+                      static_cast<qsizetype>(output.cbData));
 }
 
 DATA_BLOB inputBlob(QByteArray& data) {
@@ -31,8 +32,10 @@ QByteArray protectForCurrentUser(const QByteArray& plain) {
     QByteArray copy = plain;
     DATA_BLOB input = inputBlob(copy);
     DATA_BLOB output{};
-    if (!CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, 0, &output))
-        throw PlatformError(lastErrorAsHResult(), u"The data could not be protected."_s);
+    if (!CryptProtectData(&input, nullptr, nullptr, nullptr, nullptr, 0, &output)) {
+        const std::int32_t error = lastErrorAsHResult();
+        throw PlatformError(error, u"The data could not be protected."_s);
+    }
     return takeBlob(output);
 }
 
@@ -40,8 +43,10 @@ QByteArray unprotectForCurrentUser(const QByteArray& blob) {
     QByteArray copy = blob;
     DATA_BLOB input = inputBlob(copy);
     DATA_BLOB output{};
-    if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, 0, &output))
-        throw PlatformError(lastErrorAsHResult(), u"The protected data could not be read."_s);
+    if (!CryptUnprotectData(&input, nullptr, nullptr, nullptr, nullptr, 0, &output)) {
+        const std::int32_t error = lastErrorAsHResult();
+        throw PlatformError(error, u"The protected data could not be read."_s);
+    }
     return takeBlob(output);
 }
 

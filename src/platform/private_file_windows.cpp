@@ -16,8 +16,10 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 namespace {
 
-[[noreturn]] void fail(const QString& action, const QString& path) {
-    throw PlatformError(lastErrorAsHResult(),
+// The error code is taken by the caller right after the failed call, before
+// the message below allocates.
+[[noreturn]] void fail(DWORD error, const QString& action, const QString& path) {
+    throw PlatformError(hresultFromWindowsError(error),
                         u"Unable to %1 %2."_s.arg(action, QDir::toNativeSeparators(path)));
 }
 
@@ -31,8 +33,10 @@ std::wstring writeTemporaryBeside(const QString& target, const QByteArray& bytes
         nativePath(target + u'.' + QString::fromLatin1(secureRandomBytes(6).toHex()));
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        fail(u"create a file beside"_s, target);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        fail(error, u"create a file beside"_s, target);
+    }
     DWORD written = 0;
     const bool complete =
         WriteFile(file, bytes.constData(), DWORD(bytes.size()), &written, nullptr) &&
@@ -41,8 +45,7 @@ std::wstring writeTemporaryBeside(const QString& target, const QByteArray& bytes
     CloseHandle(file);
     if (!complete) {
         DeleteFileW(path.c_str());
-        SetLastError(error);
-        fail(u"write"_s, target);
+        fail(error, u"write"_s, target);
     }
     return path;
 }
@@ -57,8 +60,7 @@ bool moveIntoPlace(const std::wstring& temporary, const QString& target, bool re
     DeleteFileW(temporary.c_str());
     if (!replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
         return false;
-    SetLastError(error);
-    fail(replace ? u"write"_s : u"create"_s, target);
+    fail(error, replace ? u"write"_s : u"create"_s, target);
 }
 
 } // namespace

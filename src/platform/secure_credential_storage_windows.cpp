@@ -33,9 +33,10 @@ public:
         const std::wstring target = key.toStdWString();
         CREDENTIALW* raw = nullptr;
         if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &raw)) {
-            if (isAbsent(GetLastError()))
+            const DWORD error = GetLastError();
+            if (isAbsent(error))
                 return std::nullopt;
-            throw PlatformError(lastErrorAsHResult(),
+            throw PlatformError(hresultFromWindowsError(error),
                                 u"The secure credential storage could not be read."_s);
         }
         const std::unique_ptr<CREDENTIALW, CredentialDeleter> credential(raw);
@@ -45,9 +46,12 @@ public:
 
     void remove(const QString& key) override {
         const std::wstring target = key.toStdWString();
-        if (!CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0) && !isAbsent(GetLastError()))
-            throw PlatformError(lastErrorAsHResult(),
-                                u"The secure credential could not be deleted."_s);
+        if (!CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0)) {
+            const DWORD error = GetLastError();
+            if (!isAbsent(error))
+                throw PlatformError(hresultFromWindowsError(error),
+                                    u"The secure credential could not be deleted."_s);
+        }
     }
 
     void write(const QString& key, const QString& value) override {
@@ -59,9 +63,10 @@ public:
         credential.CredentialBlobSize = static_cast<DWORD>(blob.size());
         credential.CredentialBlob = reinterpret_cast<BYTE*>(blob.data());
         credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
-        if (!CredWriteW(&credential, 0))
-            throw PlatformError(lastErrorAsHResult(),
-                                u"The secure credential could not be stored."_s);
+        if (!CredWriteW(&credential, 0)) {
+            const std::int32_t error = lastErrorAsHResult();
+            throw PlatformError(error, u"The secure credential could not be stored."_s);
+        }
     }
 };
 

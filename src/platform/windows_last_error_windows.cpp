@@ -5,11 +5,7 @@
 namespace tolvane {
 
 std::int32_t lastErrorAsHResult() {
-    const DWORD code = GetLastError();
-    const auto asSigned = static_cast<std::int32_t>(code);
-    if (asSigned <= 0)
-        return asSigned;
-    return static_cast<std::int32_t>(0x80070000u | (code & 0xFFFFu));
+    return hresultFromWindowsError(GetLastError());
 }
 
 } // namespace tolvane

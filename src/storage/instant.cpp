@@ -15,15 +15,15 @@ QString instantText(Instant instant) {
     const year_month_day date{day};
     const hh_mm_ss<microseconds> time{instant - day};
     const auto micros = time.subseconds().count();
-    QString text = u"%1-%2-%3T%4:%5:%6.%7"_s
-                       .arg(int(date.year()), 4, 10, QLatin1Char('0'))
+    QString text = u"%1-%2-%3T%4:%5:%6.%7"_s.arg(int(date.year()), 4, 10, QLatin1Char('0'))
                        .arg(unsigned(date.month()), 2, 10, QLatin1Char('0'))
                        .arg(unsigned(date.day()), 2, 10, QLatin1Char('0'))
                        .arg(time.hours().count(), 2, 10, QLatin1Char('0'))
                        .arg(time.minutes().count(), 2, 10, QLatin1Char('0'))
                        .arg(time.seconds().count(), 2, 10, QLatin1Char('0'))
                        .arg(micros / 1000, 3, 10, QLatin1Char('0'));
-    if (micros % 1000 != 0) text += u"%1"_s.arg(micros % 1000, 3, 10, QLatin1Char('0'));
+    if (micros % 1000 != 0)
+        text += u"%1"_s.arg(micros % 1000, 3, 10, QLatin1Char('0'));
     return text + u'Z';
 }
 
@@ -34,7 +34,8 @@ int digitsAt(QStringView text, qsizetype from, qsizetype count) {
     int value = 0;
     for (qsizetype index = from; index < from + count; ++index) {
         const char16_t c = text[index].unicode();
-        if (c < u'0' || c > u'9') return -1;
+        if (c < u'0' || c > u'9')
+            return -1;
         value = value * 10 + (c - u'0');
     }
     return value;
@@ -44,9 +45,10 @@ int digitsAt(QStringView text, qsizetype from, qsizetype count) {
 // rows are read by the hundred thousand and nearly all hold this form.
 std::optional<Instant> writtenInstant(QStringView text) {
     const qsizetype size = text.size();
-    if (size != 24 && size != 27) return std::nullopt;
-    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':' ||
-        text[19] != u'.' || text[size - 1] != u'Z')
+    if (size != 24 && size != 27)
+        return std::nullopt;
+    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
+        text[16] != u':' || text[19] != u'.' || text[size - 1] != u'Z')
         return std::nullopt;
     const int yearValue = digitsAt(text, 0, 4);
     const int monthValue = digitsAt(text, 5, 2);
@@ -55,10 +57,13 @@ std::optional<Instant> writtenInstant(QStringView text) {
     const int minute = digitsAt(text, 14, 2);
     const int second = digitsAt(text, 17, 2);
     const int fraction = digitsAt(text, 20, size - 21);
-    if (yearValue < 0 || monthValue < 0 || dayValue < 0 || hour < 0 || minute < 0 || second < 0 || fraction < 0)
+    if (yearValue < 0 || monthValue < 0 || dayValue < 0 || hour < 0 || minute < 0 || second < 0 ||
+        fraction < 0)
         return std::nullopt;
-    const year_month_day date{year{yearValue}, month{unsigned(monthValue)}, day{unsigned(dayValue)}};
-    if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    const year_month_day date{year{yearValue}, month{unsigned(monthValue)},
+                              day{unsigned(dayValue)}};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
     const microseconds sub{size == 24 ? fraction * 1000 : fraction};
     return sys_days{date} + hours{hour} + minutes{minute} + seconds{second} + sub;
 }
@@ -66,18 +71,23 @@ std::optional<Instant> writtenInstant(QStringView text) {
 } // namespace
 
 Instant parseInstant(const QString& text) {
-    if (const auto written = writtenInstant(text)) return *written;
+    if (const auto written = writtenInstant(text))
+        return *written;
+    // ASCII digits only: \d would also take digits of other scripts, which
+    // the number conversions below do not read.
     static const QRegularExpression pattern(
-        uR"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?(Z|z|[+-]\d{2}:?\d{2})?$)"_s);
+        uR"(^([0-9]{4})-([0-9]{2})-([0-9]{2})[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]{1,9}))?)?(Z|z|[+-][0-9]{2}:?[0-9]{2})?$)"_s);
     const auto match = pattern.match(text.trimmed());
     const auto fail = [&]() -> Instant { throw FormatError(u"Invalid date format: "_s + text); };
-    if (!match.hasMatch()) return fail();
+    if (!match.hasMatch())
+        return fail();
     const year_month_day date{year{match.captured(1).toInt()}, month{match.captured(2).toUInt()},
                               day{match.captured(3).toUInt()}};
     const int hour = match.captured(4).toInt();
     const int minute = match.captured(5).toInt();
     const int second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
-    if (!date.ok() || hour > 23 || minute > 59 || second > 59) return fail();
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59)
+        return fail();
     const QString fraction = (match.captured(7) + u"000000"_s).left(6);
     Instant instant = sys_days{date} + hours{hour} + minutes{minute} + seconds{second} +
                       microseconds{fraction.toLongLong()};
@@ -85,9 +95,16 @@ Instant parseInstant(const QString& text) {
     if (!zone.isEmpty() && zone.toUpper() != u"Z"_s) {
         const QString digits = QString(zone).remove(u':');
         const int sign = digits.startsWith(u'-') ? -1 : 1;
-        const minutes offset{sign * (digits.mid(1, 2).toInt() * 60 + digits.mid(3, 2).toInt())};
-        instant -= offset;
+        const int offsetHours = digits.mid(1, 2).toInt();
+        const int offsetMinutes = digits.mid(3, 2).toInt();
+        if (offsetHours > 23 || offsetMinutes > 59)
+            return fail();
+        instant -= minutes{sign * (offsetHours * 60 + offsetMinutes)};
     }
+    // Only what instantText can write back: years 0000 to 9999 in UTC.
+    const int utcYear = int(year_month_day{floor<days>(instant)}.year());
+    if (utcYear < 0 || utcYear > 9999)
+        return fail();
     return instant;
 }
 
@@ -99,6 +116,8 @@ Instant instantFromMilliseconds(std::int64_t value) {
     return Instant{duration_cast<microseconds>(milliseconds{value})};
 }
 
-Instant SystemClock::now() const { return floor<microseconds>(system_clock::now()); }
+Instant SystemClock::now() const {
+    return floor<microseconds>(system_clock::now());
+}
 
 } // namespace tolvane

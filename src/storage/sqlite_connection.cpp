@@ -2,8 +2,6 @@
 #include "platform/errors.h"
 #include "storage/statement_failure_seam.h"
 
-#include <QFile>
-
 #include <sqlcipher/sqlite3.h>
 
 #include <cstring>
@@ -127,8 +125,12 @@ private:
     std::unique_ptr<CachedStatement> m_transient;
 };
 
+QByteArray engineFileName(const QString& path) {
+    return path.toUtf8();
+}
+
 SqliteConnection::SqliteConnection(const QString& path) {
-    const QByteArray fileName = QFile::encodeName(path);
+    const QByteArray fileName = engineFileName(path);
     const int code = sqlite3_open_v2(fileName.constData(), &m_handle,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {

@@ -55,6 +55,11 @@ private:
     mutable std::size_t m_nextGuess = 0;
 };
 
+// A path as the engine takes file names: UTF-8 on every system. On Windows the
+// engine does not read the ANSI code page, so a folder named with letters
+// outside it (C:\Users\Zoë) would otherwise not be found.
+QByteArray engineFileName(const QString& path);
+
 // One open SQLite/SQLCipher connection. Statements are prepared once per SQL
 // text and reused; values are only ever bound, never pasted into SQL.
 class SqliteConnection {
@@ -83,7 +88,8 @@ public:
     auto queryOne(std::string_view sql, const SqlParams& params, Mapper&& map) {
         std::optional<std::invoke_result_t<Mapper, const SqlRow&>> first;
         forEachRow(sql, params, [&](const SqlRow& row) {
-            if (!first) first = map(row);
+            if (!first)
+                first = map(row);
         });
         return first;
     }

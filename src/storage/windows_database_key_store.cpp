@@ -8,9 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -43,14 +40,9 @@ std::optional<QString> keyIn(KeyStoreEntries entries) {
 // The map as the file holds it: compact JSON, UTF-8, protected for the user;
 // the file's folder is made on the way.
 QByteArray protectedFileContent(const QString& path, const KeyStoreEntries& entries) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : entries)
-        object[name.toStdString()] = value.toStdString();
-    const std::string json = object.dump();
-
     QByteArray blob;
     try {
-        blob = protectForCurrentUser(QByteArray::fromStdString(json));
+        blob = protectForCurrentUser(keyStoreText(entries));
     } catch (const PlatformError& failure) {
         throw PlatformError(failure.code(), text(keyStoreUnprotectableSentence));
     }
@@ -117,28 +109,7 @@ KeyStoreEntries WindowsDatabaseKeyStore::readMap(const QString& path) {
         throw PlatformError(failure.code(), text(keyStoreUndecryptableSentence));
     }
 
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder(plain);
-    if (decoder.hasError())
-        throw FormatError(text(keyStoreNotUtf8Message));
-
-    nlohmann::ordered_json parsed;
-    try {
-        parsed = nlohmann::ordered_json::parse(decoded.toStdString());
-    } catch (const nlohmann::json::exception&) {
-        // The parser's own message quotes the text it read, which may hold the key.
-        throw FormatError(text(keyStoreNotJsonMessage));
-    }
-    if (!parsed.is_object())
-        throw FormatError(text(keyStoreInvalidMessage));
-
-    KeyStoreEntries entries;
-    for (const auto& [name, value] : parsed.items()) {
-        if (value.is_string())
-            entries.emplace_back(QString::fromStdString(name),
-                                 QString::fromStdString(value.get<std::string>()));
-    }
-    return entries;
+    return keyStoreEntriesFromText(plain);
 }
 
 void WindowsDatabaseKeyStore::writeMap(const QString& path, const KeyStoreEntries& entries) {

@@ -1,25 +1,18 @@
 #pragma once
 
 #include "storage/database_key_store.h"
+#include "storage/key_store_text.h"
 
 #include <QString>
 
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace tolvane {
 
 inline constexpr auto keyStoreFileName = u"tolvane-key-store.dat";
 inline constexpr auto databaseKeyEntryName = u"tolvane_local_database_key_v1";
-inline constexpr auto keyStoreInvalidMessage = u"The database key store is invalid.";
-inline constexpr auto keyStoreNotUtf8Message = u"The database key store is not valid UTF-8.";
-inline constexpr auto keyStoreNotJsonMessage = u"The database key store is not valid JSON.";
 inline constexpr auto keyStoreUndecryptableSentence = u"Unable to decrypt the database key store.";
 inline constexpr auto keyStoreUnprotectableSentence = u"Unable to protect the database key store.";
-
-// The key store's entries in file order.
-using KeyStoreEntries = std::vector<std::pair<QString, QString>>;
 
 // The key-store file: a JSON object of string entries, protected for the
 // current operating-system user, holding the database key among entries of

@@ -18,8 +18,12 @@ private slots:
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("expected");
         QTest::newRow("APPDATA wins") << u"/a"_s << u"/x"_s << u"/h"_s << u"/a"_s;
+#ifndef Q_OS_WIN
+        // The XDG fallbacks exist only elsewhere than Windows.
         QTest::newRow("empty APPDATA falls through") << u""_s << u"/x"_s << u"/h"_s << u"/x"_s;
-        QTest::newRow("home share last") << QString() << QString() << u"/h"_s << u"/h/.local/share"_s;
+        QTest::newRow("home share last")
+            << QString() << QString() << u"/h"_s << u"/h/.local/share"_s;
+#endif
     }
 
     void choosesTheFirstSetFolder() {
@@ -28,7 +32,9 @@ private slots:
         QFETCH(QString, home);
         QFETCH(QString, expected);
         ScopedUserFolders folders;
-        const auto orUnset = [](const QString& v) { return v.isNull() ? std::nullopt : std::optional(v); };
+        const auto orUnset = [](const QString& v) {
+            return v.isNull() ? std::nullopt : std::optional(v);
+        };
         folders.setVariable("APPDATA", orUnset(appData));
         folders.setVariable("XDG_DATA_HOME", orUnset(xdgDataHome));
         folders.setVariable("HOME", orUnset(home));
@@ -37,12 +43,14 @@ private slots:
 
     void noFolderIsAStateError() {
         ScopedUserFolders folders;
-        for (const char* name : {"APPDATA", "XDG_DATA_HOME", "HOME"}) folders.setVariable(name, std::nullopt);
+        for (const char* name : {"APPDATA", "XDG_DATA_HOME", "HOME"})
+            folders.setVariable(name, std::nullopt);
         try {
             tolvane::applicationDataFolder();
             QFAIL("expected a state error");
         } catch (const tolvane::StateError& error) {
-            QCOMPARE(error.displayText(), u"Bad state: The Windows application-data directory is unavailable."_s);
+            QCOMPARE(error.displayText(),
+                     u"Bad state: The Windows application-data directory is unavailable."_s);
         }
     }
 };

@@ -68,7 +68,7 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
 std::optional<std::int64_t> pragmaWith(const QString& path, const std::string& keyStatement,
                                        const char* pragma) {
     sqlite3* handle = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(engineFileName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
     std::optional<std::int64_t> value;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_exec(handle, keyStatement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
@@ -112,6 +112,31 @@ private slots:
         again.open();
         QCOMPARE(again.connection().userVersion(), 13);
         QCOMPARE(test::readFileBytes(path), written);
+    }
+
+    // A user named Zoë keeps the data in a folder named after her: the engine
+    // must find the very file the program names, and find it again.
+    void aFolderWithLettersBeyondAsciiHoldsTheDatabase() {
+        ScopedUserFolders folders;
+        const QString folder = folders.path(u"Zo\u00eb \u00f6 \u6f22"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(u"tolvane.db"_s);
+        // UTF-8 on every system, never the Windows ANSI code page.
+        QVERIFY(engineFileName(path).endsWith("Zo\xc3\xab \xc3\xb6 \xe6\xbc\xa2/tolvane.db"));
+        FixedKeyStore keys(keyOf('z'));
+        {
+            LocalSqlCipherDatabase database(keys, [&] { return path; });
+            database.open();
+            database.connection().execute("CREATE TABLE marker (text TEXT)");
+            database.connection().execute("INSERT INTO marker VALUES (?)", {u"Zo\u00eb"_s});
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"tolvane.db"_s});
+
+        LocalSqlCipherDatabase again(keys, [&] { return path; });
+        again.open();
+        const auto stored = again.connection().queryOne(
+            "SELECT text FROM marker", {}, [](const SqlRow& row) { return row.text("text"); });
+        QCOMPARE(stored, std::optional(u"Zo\u00eb"_s));
     }
 
     void theOpenSetsItsPageCacheAndTempStoreOnTheConnectionOnly() {

@@ -22,7 +22,8 @@ class RecordConventionsTest : public QObject {
 
 private slots:
     void identifiersAreRandomVersion4Uuids() {
-        static const QRegularExpression form(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+        static const QRegularExpression form(
+            u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
         QSet<QString> seen;
         for (int i = 0; i < 200; ++i) {
             const QString id = newIdentifier();
@@ -36,7 +37,8 @@ private slots:
         QTest::addColumn<qint64>("microsSinceEpoch");
         QTest::addColumn<QString>("text");
         QTest::newRow("milliseconds") << qint64(1741183629120000) << u"2025-03-05T14:07:09.120Z"_s;
-        QTest::newRow("microseconds") << qint64(1741183629120456) << u"2025-03-05T14:07:09.120456Z"_s;
+        QTest::newRow("microseconds")
+            << qint64(1741183629120456) << u"2025-03-05T14:07:09.120456Z"_s;
         QTest::newRow("whole second") << qint64(1741183629000000) << u"2025-03-05T14:07:09.000Z"_s;
         QTest::newRow("before the epoch") << qint64(-1500) << u"1969-12-31T23:59:59.998500Z"_s;
         QTest::newRow("leap day") << qint64(1709251199999000) << u"2024-02-29T23:59:59.999Z"_s;
@@ -54,10 +56,14 @@ private slots:
     void parsesOtherIsoForms_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("canonical");
-        QTest::newRow("offset east") << u"2025-03-05T15:07:09.120+01:00"_s << u"2025-03-05T14:07:09.120Z"_s;
-        QTest::newRow("offset west, no colon") << u"2025-03-05T09:07:09-0500"_s << u"2025-03-05T14:07:09.000Z"_s;
-        QTest::newRow("nanoseconds cut to micros") << u"2025-03-05T14:07:09.123456789Z"_s << u"2025-03-05T14:07:09.123456Z"_s;
-        QTest::newRow("no zone read as UTC") << u"2025-03-05T14:07:09.1"_s << u"2025-03-05T14:07:09.100Z"_s;
+        QTest::newRow("offset east")
+            << u"2025-03-05T15:07:09.120+01:00"_s << u"2025-03-05T14:07:09.120Z"_s;
+        QTest::newRow("offset west, no colon")
+            << u"2025-03-05T09:07:09-0500"_s << u"2025-03-05T14:07:09.000Z"_s;
+        QTest::newRow("nanoseconds cut to micros")
+            << u"2025-03-05T14:07:09.123456789Z"_s << u"2025-03-05T14:07:09.123456Z"_s;
+        QTest::newRow("no zone read as UTC")
+            << u"2025-03-05T14:07:09.1"_s << u"2025-03-05T14:07:09.100Z"_s;
     }
 
     void parsesOtherIsoForms() {
@@ -67,9 +73,15 @@ private slots:
     }
 
     void refusesMalformedInstantsAndDates() {
-        for (const QString& bad : {u"2025-03-05"_s, u"yesterday"_s, u""_s, u"2025-02-30T00:00:00Z"_s,
-                                   u"2025-03-05T24:00:00Z"_s, u"2025-02-29T10:00:00.000Z"_s,
-                                   u"2025-03-05T14:07:60.000Z"_s, u"2025-03-05T14:07:09.1a0Z"_s})
+        for (const QString& bad :
+             {u"2025-03-05"_s, u"yesterday"_s, u""_s, u"2025-02-30T00:00:00Z"_s,
+              u"2025-03-05T24:00:00Z"_s, u"2025-02-29T10:00:00.000Z"_s,
+              u"2025-03-05T14:07:60.000Z"_s, u"2025-03-05T14:07:09.1a0Z"_s,
+              // Beyond what the written form can hold once in UTC.
+              u"9999-12-31T23:59-00:01"_s, u"0000-01-01T00:00+00:01"_s,
+              // Digits of another script, offsets past a day.
+              u"2025-01-01T0\u0665:00Z"_s, u"2025-03-05T14:07+24:00"_s,
+              u"2025-03-05T14:07+05:60"_s})
             QVERIFY_THROWS_EXCEPTION(FormatError, parseInstant(bad));
         for (const QString& bad :
              {u"2025-3-5"_s, u"2025-02-30"_s, u""_s, u"2025/03/05"_s, u"2025-03-0a"_s,
@@ -80,7 +92,8 @@ private slots:
     void millisecondTimeRoundsDown() {
         QCOMPARE(millisecondTime(Instant{microseconds{1999}}), 1);
         QCOMPARE(millisecondTime(Instant{microseconds{-1}}), -1);
-        QCOMPARE(instantFromMilliseconds(1741183629120), parseInstant(u"2025-03-05T14:07:09.120Z"_s));
+        QCOMPARE(instantFromMilliseconds(1741183629120),
+                 parseInstant(u"2025-03-05T14:07:09.120Z"_s));
     }
 
     void datesUseTheirOwnFieldsAndReadBackAtLocalMidnight() {
@@ -95,26 +108,32 @@ private slots:
     }
 
     void upsertNeverUpdatesKeysCreationOrCreators() {
-        const std::string sql = upsertStatement("invoice", {"invoice_id", "state", "created_by_user_id", "created_at", "updated_at"},
-                                                {"invoice_id"}, {"created_by_user_id"});
-        QCOMPARE(QString::fromStdString(sql),
-                 u"INSERT INTO invoice (invoice_id, state, created_by_user_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?) "
-                 "ON CONFLICT(invoice_id) DO UPDATE SET state = excluded.state, updated_at = excluded.updated_at;"_s);
+        const std::string sql = upsertStatement(
+            "invoice", {"invoice_id", "state", "created_by_user_id", "created_at", "updated_at"},
+            {"invoice_id"}, {"created_by_user_id"});
+        QCOMPARE(
+            QString::fromStdString(sql),
+            u"INSERT INTO invoice (invoice_id, state, created_by_user_id, created_at, updated_at) "
+            u"VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT(invoice_id) DO UPDATE SET state = excluded.state, updated_at = excluded.updated_at;"_s);
         QCOMPARE(QString::fromStdString(upsertStatement("link", {"a", "b"}, {"a", "b"})),
                  u"INSERT INTO link (a, b) VALUES (?, ?) ON CONFLICT(a, b) DO NOTHING;"_s);
     }
 
     void originNodeIsCreatedOnceAndGoesWithARolledBackWrite() {
         test::TestDatabase db;
-        QVERIFY_THROWS_EXCEPTION(InvalidArgument, runInTransaction(db.database(), [](SqliteConnection& connection) {
+        QVERIFY_THROWS_EXCEPTION(InvalidArgument,
+                                 runInTransaction(db.database(), [](SqliteConnection& connection) {
                                      originNodeId(connection);
                                      throw InvalidArgument(u"x"_s, u"y"_s);
                                  }));
         const auto rows = [&] {
-            return db.count("SELECT count(*) AS value FROM application_metadata WHERE metadata_key = 'event.origin_node_id';");
+            return db.count("SELECT count(*) AS value FROM application_metadata WHERE metadata_key "
+                            "= 'event.origin_node_id';");
         };
         QCOMPARE(rows(), 0);
-        const QString first = runInTransaction(db.database(), [](SqliteConnection& c) { return originNodeId(c); });
+        const QString first =
+            runInTransaction(db.database(), [](SqliteConnection& c) { return originNodeId(c); });
         QCOMPARE(originNodeId(db.connection()), first);
         QCOMPARE(rows(), 1);
     }

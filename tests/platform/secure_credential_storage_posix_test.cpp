@@ -54,7 +54,7 @@ void stop(QProcess& process) {
 // Runs the real Secret Service client against a D-Bus session bus and a
 // gnome-keyring daemon that the test starts and stops itself. The cases run
 // in order: no bus, a bus without the service, then the running service.
-class SecureCredentialStorageTest : public QObject {
+class SecretServiceCredentialStorageTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -143,5 +143,5 @@ private:
     QProcess m_keyring;
 };
 
-TOLVANE_TEST_CLASS(SecureCredentialStorageTest)
-#include "secure_credential_storage_test.moc"
+TOLVANE_TEST_CLASS(SecretServiceCredentialStorageTest)
+#include "secure_credential_storage_posix_test.moc"
