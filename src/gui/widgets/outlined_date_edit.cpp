@@ -1,12 +1,15 @@
 #include "gui/widgets/outlined_date_edit.h"
 
 #include "gui/widgets/outlined_frame.h"
+#include "gui/widgets/theme_colors.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QTextCharFormat>
 #include <algorithm>
 
 namespace tolvane {
@@ -15,6 +18,8 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int inputHeight = 36;
+// Enough days to cover what one calendar page shows after any day.
+constexpr int daysOnAPage = 42;
 
 } // namespace
 
@@ -56,6 +61,14 @@ void OutlinedDateEdit::setDate(QDate date) {
 void OutlinedDateEdit::setMaximumDate(QDate date) {
     const QSignalBlocker quiet(m_edit);
     m_edit->setMaximumDate(date);
+    // The calendar refuses later days but paints them like the others; grey
+    // them so they do not look offered. Its pages end at the maximum's month.
+    QCalendarWidget* calendar = m_edit->calendarWidget();
+    calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    QTextCharFormat unavailable;
+    unavailable.setForeground(theme::disabled(theme::onSurface()));
+    for (int day = 1; day <= daysOnAPage; ++day)
+        calendar->setDateTextFormat(date.addDays(day), unavailable);
 }
 
 QSize OutlinedDateEdit::sizeHint() const {
