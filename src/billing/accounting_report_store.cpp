@@ -68,13 +68,17 @@ AccountingReportSnapshot AccountingReportStore::loadAccountingReport(Instant at)
 }
 
 AccountingReportSnapshot AccountingReportStore::loadAccountingReportAsOf(QDate day) {
-    const Instant lastOfDay = localMidnightInstant(day.addDays(1)) - std::chrono::milliseconds(1);
+    const Instant lastOfDay = lastMillisecondOfDay(day);
     const QString bound = instantText(lastOfDay);
     return readSnapshot(
         m_context.connection(), day,
         {{accounting_report_sql::receivablesAsOf, {bound, bound, bound}},
          {accounting_report_sql::jobsAsOf, {millisecondTime(lastOfDay), bound, bound}},
          {accounting_report_sql::paymentsAsOf, {bound, bound}}});
+}
+
+Instant lastMillisecondOfDay(QDate day) {
+    return localMidnightInstant(day.addDays(1)) - std::chrono::milliseconds(1);
 }
 
 } // namespace tolvane

@@ -23,4 +23,7 @@ private:
     RepositoryContext& m_context;
 };
 
+// The last millisecond of the local day: the bound of the past-day reads.
+Instant lastMillisecondOfDay(QDate day);
+
 } // namespace tolvane
