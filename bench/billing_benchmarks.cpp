@@ -1,6 +1,7 @@
 // Billing operations beside the same SQL run directly through SQLite; the
 // writes are timed alone.
 #include "billing/accounting_report_sql.h"
+#include "billing/accounting_report_store.h"
 #include "billing/billing_ledger_sql.h"
 #include "billing/invoice_sql.h"
 #include "billing/payer_key.h"
@@ -99,6 +100,20 @@ void listPaymentsForJob(benchmark::State& state, BenchmarkSession& session, cons
         });
 }
 
+// The receivables, jobs and payments rows of a snapshot, keyed like its SQL.
+std::vector<RowKeys> reportKeys(const AccountingReportSnapshot& report) {
+    std::vector<RowKeys> keys(3);
+    keys[0] = keysOf(report.receivables, [](const ReceivableReportRow& row) {
+        return rowKey({row.invoiceNumber, QString::number(row.paidCents)});
+    });
+    keys[1] = keysOf(report.jobs, [](const JobAccountingReportRow& row) {
+        return rowKey({row.jobNumber, QString::number(row.balanceCents)});
+    });
+    keys[2] = {
+        rowKey({QString::number(report.postedCents), QString::number(report.unappliedCents)})};
+    return keys;
+}
+
 void loadAccountingReport(benchmark::State& state, BenchmarkSession& session) {
     const Instant at = session.clock.now();
     compareWithRawSql(
@@ -106,19 +121,28 @@ void loadAccountingReport(benchmark::State& state, BenchmarkSession& session) {
         {{accounting_report_sql::receivables, {}, {"invoice_number", "paid_cents"}},
          {accounting_report_sql::jobs, {}, {"job_number", "balance_cents"}},
          {accounting_report_sql::payments, {}, {"posted_cents", "unapplied_cents"}}},
-        [&] { return session.repository->loadAccountingReport(at); },
-        [](const AccountingReportSnapshot& report) {
-            std::vector<RowKeys> keys(3);
-            keys[0] = keysOf(report.receivables, [](const ReceivableReportRow& row) {
-                return rowKey({row.invoiceNumber, QString::number(row.paidCents)});
-            });
-            keys[1] = keysOf(report.jobs, [](const JobAccountingReportRow& row) {
-                return rowKey({row.jobNumber, QString::number(row.balanceCents)});
-            });
-            keys[2] = {rowKey(
-                {QString::number(report.postedCents), QString::number(report.unappliedCents)})};
-            return keys;
-        });
+        [&] { return session.repository->loadAccountingReport(at); }, reportKeys);
+}
+
+// As of the day the middle job was created: half the history lies after it.
+void loadAccountingReportAsOf(benchmark::State& state, BenchmarkSession& session) {
+    const QDate day = *session.opened->database.connection().queryOne(
+        "SELECT created_at FROM job WHERE job_id = ?;", {middleJobId(session)},
+        [](const SqlRow& row) { return localCalendarDate(parseInstant(row.text("created_at"))); });
+    const Instant last = lastMillisecondOfDay(day);
+    const QString bound = instantText(last);
+    compareWithRawSql(
+        state, session,
+        {{accounting_report_sql::receivablesAsOf,
+          rawParams({bound, bound, bound}),
+          {"invoice_number", "paid_cents"}},
+         {accounting_report_sql::jobsAsOf,
+          rawParams({millisecondTime(last), bound, bound}),
+          {"job_number", "balance_cents"}},
+         {accounting_report_sql::paymentsAsOf,
+          rawParams({bound, bound}),
+          {"posted_cents", "unapplied_cents"}}},
+        [&] { return session.repository->loadAccountingReportAsOf(day); }, reportKeys);
 }
 
 // Times one write transaction per iteration; prepare runs outside the timing.
@@ -188,6 +212,7 @@ int main(int argc, char** argv) {
             "listPaymentsForJob/busy_agency", session,
             [agencyJob](auto& state, auto& s) { listPaymentsForJob(state, s, agencyJob); });
         registerComparison("loadAccountingReport", session, loadAccountingReport);
+        registerComparison("loadAccountingReportAsOf", session, loadAccountingReportAsOf);
         // Last: they add rows to the dataset.
         registerWrite("postPayment/customer", session, [customerJob](auto& state, auto& s) {
             postPayment(state, s, customerJob, BillingAccount::customer);

@@ -83,9 +83,9 @@ void invoicePdf(benchmark::State& state) {
 
 void accountingReportPdf(benchmark::State& state) {
     const AccountingReportSnapshot report = syntheticReport(int(state.range(0)));
-    const std::size_t pages = pageCount(accountingReportDocument(report));
+    const std::size_t pages = pageCount(accountingReportDocument(report, report.asOf));
     for (auto _ : state)
-        benchmark::DoNotOptimize(buildAccountingReportPdf(report));
+        benchmark::DoNotOptimize(buildAccountingReportPdf(report, report.asOf));
     state.counters["pages"] = double(pages);
     state.counters["pages_per_s"] =
         benchmark::Counter(double(pages * state.iterations()), benchmark::Counter::kIsRate);
@@ -93,7 +93,8 @@ void accountingReportPdf(benchmark::State& state) {
 
 // The layout alone, without writing the PDF.
 void accountingReportLayout(benchmark::State& state) {
-    const FlowDocument document = accountingReportDocument(syntheticReport(int(state.range(0))));
+    const AccountingReportSnapshot report = syntheticReport(int(state.range(0)));
+    const FlowDocument document = accountingReportDocument(report, report.asOf);
     for (auto _ : state)
         benchmark::DoNotOptimize(layOutDocument(document));
 }

@@ -4,13 +4,27 @@
 #include "storage/calendar_date.h"
 
 namespace tolvane {
+namespace {
 
-AccountingReportSnapshot AccountingReportStore::loadAccountingReport(Instant at) {
+struct ReportQuery {
+    std::string_view sql;
+    SqlParams params;
+};
+
+// The receivables, jobs and payments queries of one snapshot.
+struct ReportQueries {
+    ReportQuery receivables;
+    ReportQuery jobs;
+    ReportQuery payments;
+};
+
+AccountingReportSnapshot readSnapshot(SqliteConnection& connection, QDate asOf,
+                                      const ReportQueries& queries) {
     AccountingReportSnapshot snapshot;
-    snapshot.asOf = localCalendarDate(at);
+    snapshot.asOf = asOf;
 
-    snapshot.receivables = m_context.connection().queryAll(
-        accounting_report_sql::receivables, {}, [&](const SqlRow& row) {
+    snapshot.receivables = connection.queryAll(
+        queries.receivables.sql, queries.receivables.params, [&](const SqlRow& row) {
             ReceivableReportRow receivable;
             receivable.invoiceNumber = row.text("invoice_number");
             receivable.recipientName = row.text("recipient_name");
@@ -26,7 +40,7 @@ AccountingReportSnapshot AccountingReportStore::loadAccountingReport(Instant at)
         });
 
     snapshot.jobs =
-        m_context.connection().queryAll(accounting_report_sql::jobs, {}, [](const SqlRow& row) {
+        connection.queryAll(queries.jobs.sql, queries.jobs.params, [](const SqlRow& row) {
             JobAccountingReportRow job;
             job.jobNumber = row.text("job_number");
             const QString firstName = row.text("first_name");
@@ -37,11 +51,34 @@ AccountingReportSnapshot AccountingReportStore::loadAccountingReport(Instant at)
             return job;
         });
 
-    m_context.connection().forEachRow(accounting_report_sql::payments, {}, [&](const SqlRow& row) {
+    connection.forEachRow(queries.payments.sql, queries.payments.params, [&](const SqlRow& row) {
         snapshot.postedCents = row.integer("posted_cents");
         snapshot.unappliedCents = row.integer("unapplied_cents");
     });
     return snapshot;
+}
+
+} // namespace
+
+AccountingReportSnapshot AccountingReportStore::loadAccountingReport(Instant at) {
+    return readSnapshot(m_context.connection(), localCalendarDate(at),
+                        {{accounting_report_sql::receivables, {}},
+                         {accounting_report_sql::jobs, {}},
+                         {accounting_report_sql::payments, {}}});
+}
+
+AccountingReportSnapshot AccountingReportStore::loadAccountingReportAsOf(QDate day) {
+    const Instant lastOfDay = lastMillisecondOfDay(day);
+    const QString bound = instantText(lastOfDay);
+    return readSnapshot(
+        m_context.connection(), day,
+        {{accounting_report_sql::receivablesAsOf, {bound, bound, bound}},
+         {accounting_report_sql::jobsAsOf, {millisecondTime(lastOfDay), bound, bound}},
+         {accounting_report_sql::paymentsAsOf, {bound, bound}}});
+}
+
+Instant lastMillisecondOfDay(QDate day) {
+    return localMidnightInstant(day.addDays(1)) - std::chrono::milliseconds(1);
 }
 
 } // namespace tolvane

@@ -57,8 +57,11 @@ public:
     // Reverses every application of a posted payment with refund entries.
     virtual void voidPayment(const QString& paymentId) = 0;
 
-    // The snapshot as of the local calendar day of the instant.
+    // Today's snapshot: everything stored, dated the local calendar day of
+    // the instant.
     virtual AccountingReportSnapshot loadAccountingReport(Instant at) = 0;
+    // The snapshot as the books stood at the end of a past local day.
+    virtual AccountingReportSnapshot loadAccountingReportAsOf(QDate day) = 0;
 };
 
 } // namespace tolvane

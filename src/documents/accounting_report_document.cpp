@@ -115,7 +115,7 @@ void addSection(std::vector<FlowBlock>& blocks, const char16_t* title, TableBloc
 
 } // namespace
 
-FlowDocument accountingReportDocument(const AccountingReportSnapshot& report) {
+FlowDocument accountingReportDocument(const AccountingReportSnapshot& report, QDate printedOn) {
     const QString date = documentDateText(report.asOf);
     FlowDocument document;
     document.title = text(reportTitlePrefix) + date;
@@ -123,6 +123,10 @@ FlowDocument accountingReportDocument(const AccountingReportSnapshot& report) {
                                 QMarginsF(32, 28, 32, 28), QPageLayout::Point);
     document.header.left = {{text(reportBusinessHeading), {17, true, darkBlueGrey}},
                             {text(reportHeaderPrefix) + date, {largeSize, false, Qt::black}}};
+    if (report.asOf != printedOn)
+        document.header.left.push_back(
+            {text(reportPastDayNote).arg(date, documentDateText(printedOn)),
+             {smallSize, false, slateGrey}});
     document.header.gapBelow = 10;
     document.footer = {smallSize, false, footerGrey};
 
@@ -134,13 +138,14 @@ FlowDocument accountingReportDocument(const AccountingReportSnapshot& report) {
 }
 
 std::optional<QByteArray> buildAccountingReportPdf(const AccountingReportSnapshot& report,
+                                                   QDate printedOn,
                                                    const DocumentProgress& progress) {
-    return documentPdf(accountingReportDocument(report), progress);
+    return documentPdf(accountingReportDocument(report, printedOn), progress);
 }
 
-bool paintAccountingReport(const AccountingReportSnapshot& report, QPagedPaintDevice& device,
-                           const DocumentProgress& progress) {
-    return paintDocument(accountingReportDocument(report), device, progress);
+bool paintAccountingReport(const AccountingReportSnapshot& report, QDate printedOn,
+                           QPagedPaintDevice& device, const DocumentProgress& progress) {
+    return paintDocument(accountingReportDocument(report, printedOn), device, progress);
 }
 
 QString accountingReportFileName(QDate asOf) {

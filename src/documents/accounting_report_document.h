@@ -14,17 +14,18 @@ namespace tolvane {
 
 // The accounting snapshot on US Letter landscape pages: six totals, the open
 // receivables with their age, and every job's revenue, cost, margin and
-// balance.
-FlowDocument accountingReportDocument(const AccountingReportSnapshot& report);
+// balance. A report of a day before the printing day says so under its header.
+FlowDocument accountingReportDocument(const AccountingReportSnapshot& report, QDate printedOn);
 
 // The PDF file's bytes; nothing when canceled. Safe on a worker thread.
 std::optional<QByteArray> buildAccountingReportPdf(const AccountingReportSnapshot& report,
+                                                   QDate printedOn,
                                                    const DocumentProgress& progress = {});
 
 // The same pages painted onto a caller's device (a printer); false when
 // canceled.
-bool paintAccountingReport(const AccountingReportSnapshot& report, QPagedPaintDevice& device,
-                           const DocumentProgress& progress = {});
+bool paintAccountingReport(const AccountingReportSnapshot& report, QDate printedOn,
+                           QPagedPaintDevice& device, const DocumentProgress& progress = {});
 
 // "Accounting-report-2024-05-03.pdf": the file and print job's name.
 QString accountingReportFileName(QDate asOf);

@@ -25,6 +25,8 @@ inline constexpr auto invoiceBalanceDueLabel = u"Balance due";
 inline constexpr auto reportBusinessHeading = u"TOLVANE SERVICES";
 inline constexpr auto reportTitlePrefix = u"Accounting report as of ";
 inline constexpr auto reportHeaderPrefix = u"Accounting report - as of ";
+// Under the header of a report of a past day: that day, then the printing day.
+inline constexpr auto reportPastDayNote = u"Books as they stood at the end of %1, printed on %2.";
 inline constexpr auto reportFileNamePrefix = u"Accounting-report-";
 inline constexpr auto reportFileNameSuffix = u".pdf";
 inline constexpr auto reportReceivablesBox = u"Receivables";

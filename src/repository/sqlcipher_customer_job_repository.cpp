@@ -186,4 +186,8 @@ AccountingReportSnapshot SqlCipherCustomerJobRepository::loadAccountingReport(In
     return m_accountingReport.loadAccountingReport(at);
 }
 
+AccountingReportSnapshot SqlCipherCustomerJobRepository::loadAccountingReportAsOf(QDate day) {
+    return m_accountingReport.loadAccountingReportAsOf(day);
+}
+
 } // namespace tolvane

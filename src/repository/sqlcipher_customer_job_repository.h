@@ -80,6 +80,7 @@ public:
                                const QString& jobId, const QString& reference) override;
     void voidPayment(const QString& paymentId) override;
     AccountingReportSnapshot loadAccountingReport(Instant at) override;
+    AccountingReportSnapshot loadAccountingReportAsOf(QDate day) override;
 
 private:
     RepositoryContext m_context;

@@ -44,15 +44,16 @@ AccountingReportSnapshot report(int receivables, int jobs) {
     return snapshot;
 }
 
-PdfContents reportPdf(const AccountingReportSnapshot& snapshot) {
-    const std::optional<QByteArray> bytes = buildAccountingReportPdf(snapshot);
+// Printed on the report's own day unless told otherwise.
+PdfContents reportPdf(const AccountingReportSnapshot& snapshot, QDate printedOn = may3) {
+    const std::optional<QByteArray> bytes = buildAccountingReportPdf(snapshot, printedOn);
     if (!bytes)
         qFatal("the report was canceled");
     return readPdf(*bytes);
 }
 
 PageModel reportModel(const AccountingReportSnapshot& snapshot) {
-    return *layOutDocument(accountingReportDocument(snapshot));
+    return *layOutDocument(accountingReportDocument(snapshot, may3));
 }
 
 } // namespace
@@ -104,6 +105,29 @@ private slots:
                                         u"$5.00"_s,
                                         u"Page 1 of 1"_s})
             QVERIFY2(page.contains(expected), qPrintable(expected));
+    }
+
+    // A report of a past day says so on every page; today's does not.
+    void aPastDaySaysSoUnderEveryHeader_data() {
+        QTest::addColumn<QDate>("printedOn");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("printed the same day") << may3 << QString();
+        QTest::newRow("printed weeks later")
+            << QDate(2024, 6, 12)
+            << u"Books as they stood at the end of 05/03/2024, printed on 06/12/2024."_s;
+    }
+    void aPastDaySaysSoUnderEveryHeader() {
+        QFETCH(QDate, printedOn);
+        QFETCH(QString, note);
+        const PdfContents pdf = reportPdf(report(60, 40), printedOn);
+        QVERIFY(pdf.pageTexts.size() > 1);
+        QCOMPARE(pdf.title, u"Accounting report as of 05/03/2024"_s);
+        for (const QString& page : pdf.pageTexts) {
+            QVERIFY(page.contains(u"Accounting report - as of 05/03/2024"_s));
+            QCOMPARE(page.contains(u"Books as they stood"_s), !note.isEmpty());
+            if (!note.isEmpty())
+                QVERIFY2(page.contains(note), qPrintable(page));
+        }
     }
 
     void sectionsCountTheirRowsOrSayTheyAreEmpty_data() {
@@ -185,11 +209,12 @@ private slots:
         std::vector<double> seen;
         std::optional<QByteArray> canceled = QByteArray("not run");
         std::thread worker([&] {
-            built = buildAccountingReportPdf(snapshot, [&](double done) {
+            built = buildAccountingReportPdf(snapshot, may3, [&](double done) {
                 seen.push_back(done);
                 return true;
             });
-            canceled = buildAccountingReportPdf(snapshot, [](double done) { return done < 0.25; });
+            canceled =
+                buildAccountingReportPdf(snapshot, may3, [](double done) { return done < 0.25; });
         });
         worker.join();
         QVERIFY(built);

@@ -1,16 +1,20 @@
 #include "gui/printing/accounting_report_preview_screen.h"
 #include "gui/reports/accounting_reports_screen.h"
 #include "gui/reports/amount_row.h"
+#include "gui/widgets/outlined_date_edit.h"
 #include "gui/widgets/summary_card.h"
 #include "job_screens_support.h"
 #include "storage/calendar_date.h"
 #include "storage/identifier.h"
 #include "support/test_registry.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QListView>
+#include <QPdfDocument>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +42,7 @@ struct SmallBusiness {
         const Instant created = parseInstant(u"2025-01-10T09:00:00Z"_s);
         const Job adaJob = storedJob(fixture, ada, u"10001"_s, home, created);
         const Job graceJob = storedJob(fixture, grace, u"10002"_s, home, created);
+        adaJobId = adaJob.job_id;
         fixture.clock.set(localNoon(reportDay.addDays(-45)));
         book(fixture, adaJob.job_id, 10000, 0);
         invoiceNumber =
@@ -54,6 +59,7 @@ struct SmallBusiness {
                                        amountCents, costCents, QString(), false, now, now});
     }
 
+    QString adaJobId;
     QString invoiceNumber;
 };
 
@@ -191,6 +197,103 @@ private slots:
         QVERIFY(harness.printEnabled());
         QCOMPARE(harness.rows(u"jobBalanceList"_s).size(), 2);
         QCOMPARE(harness.total(u"receivablesTotalCard"_s), u"$100.00"_s);
+    }
+
+    // The day's figures: before a payment, before the invoice, then today
+    // again. Later days are not offered.
+    void choosingADayShowsThatDaysFigures_data() {
+        QTest::addColumn<int>("daysBack");
+        QTest::addColumn<QString>("receivables");
+        QTest::addColumn<QString>("posted");
+        QTest::addColumn<QString>("revenue");
+        QTest::addColumn<QStringList>("receivableRows");
+        const QString adaInvoice = u" · Ada Lovelace | Job 10001 · customer · "_s;
+        QTest::newRow("today") << 0 << u"$60.00"_s << u"$40.00"_s << u"$120.00"_s
+                               << QStringList{adaInvoice + u"31-60 days | 6000"_s};
+        QTest::newRow("before the payment") << 20 << u"$100.00"_s << u"$0.00"_s << u"$120.00"_s
+                                            << QStringList{adaInvoice + u"0-30 days | 10000"_s};
+        QTest::newRow("before the invoice")
+            << 46 << u"$0.00"_s << u"$0.00"_s << u"$0.00"_s << QStringList();
+    }
+    void choosingADayShowsThatDaysFigures() {
+        QFETCH(int, daysBack);
+        QFETCH(QString, receivables);
+        QFETCH(QString, posted);
+        QFETCH(QString, revenue);
+        QFETCH(QStringList, receivableRows);
+        GuiFixture fixture;
+        const SmallBusiness business(fixture);
+        fixture.clock.set(localNoon(reportDay.addDays(-10)));
+        fixture.jobs.postPayment(BillingAccount::customer, 4000, business.adaJobId, QString());
+        fixture.clock.set(localNoon(reportDay));
+        ReportsHarness harness(fixture);
+        QTRY_VERIFY(harness.reportShown());
+        auto* dateEdit = harness.find<QDateEdit>(u"dateEdit"_s);
+        QCOMPARE(dateEdit->accessibleName(), u"Report date"_s);
+        QCOMPARE(dateEdit->date(), reportDay);
+        QCOMPARE(dateEdit->maximumDate(), reportDay);
+        QVERIFY(dateEdit->calendarPopup());
+
+        dateEdit->setDate(reportDay.addDays(-daysBack - 1));
+        QTRY_VERIFY(!harness.loading());
+        dateEdit->setDate(reportDay.addDays(-daysBack));
+        QVERIFY(harness.loading());
+        QTRY_VERIFY(!harness.loading());
+        QCOMPARE(harness.total(u"receivablesTotalCard"_s), receivables);
+        QCOMPARE(harness.total(u"postedPaymentsTotalCard"_s), posted);
+        QCOMPARE(harness.total(u"revenueTotalCard"_s), revenue);
+        QStringList expectedRows;
+        for (const QString& row : receivableRows)
+            expectedRows << u"Invoice "_s + business.invoiceNumber + row;
+        QCOMPARE(harness.rows(u"receivableList"_s), expectedRows);
+        QCOMPARE(harness.rows(u"jobBalanceList"_s).size(), 2);
+
+        dateEdit->setDate(reportDay.addDays(1));
+        QCOMPARE(dateEdit->date(), reportDay);
+    }
+
+    // The preview, and so the print, is the snapshot shown; a past day's
+    // says so under its header.
+    void printingShowsTheChosenDaysReport_data() {
+        QTest::addColumn<int>("daysBack");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("today") << 0
+                               << QStringList{u"Accounting report - as of 03/05/2025"_s,
+                                              u"$60.00"_s}
+                               << QStringList{u"Books as they stood"_s};
+        QTest::newRow("a past day")
+            << 20
+            << QStringList{u"Accounting report - as of 02/13/2025"_s,
+                           u"Books as they stood at the end of 02/13/2025, printed on 03/05/2025."_s,
+                           u"$100.00"_s}
+            << QStringList{u"$60.00"_s};
+    }
+    void printingShowsTheChosenDaysReport() {
+        QFETCH(int, daysBack);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        GuiFixture fixture;
+        const SmallBusiness business(fixture);
+        fixture.clock.set(localNoon(reportDay.addDays(-10)));
+        fixture.jobs.postPayment(BillingAccount::customer, 4000, business.adaJobId, QString());
+        fixture.clock.set(localNoon(reportDay));
+        ReportsHarness harness(fixture);
+        QTRY_VERIFY(harness.reportShown());
+        harness.find<QDateEdit>(u"dateEdit"_s)->setDate(reportDay.addDays(-daysBack));
+        QTRY_VERIFY(harness.printEnabled());
+
+        click(harness.screen, u"printReportButton"_s);
+        QWidget* preview = harness.section.stack.topPage();
+        QTRY_VERIFY(preview->findChild<QStackedWidget*>(u"previewBody"_s)->currentIndex() == 2);
+        const QString page = preview->findChild<QPdfDocument*>(u"previewDocument"_s)
+                                 ->getAllText(0)
+                                 .text()
+                                 .simplified();
+        for (const QString& text : expected)
+            QVERIFY2(page.contains(text), qPrintable(text));
+        for (const QString& text : absent)
+            QVERIFY2(!page.contains(text), qPrintable(text));
     }
 
     void printReportOpensThePreviewOnThePageStack() {

@@ -197,7 +197,7 @@ private slots:
         AccountingReportSnapshot report;
         report.asOf = QDate(2024, 5, 3);
         report.jobs.push_back({u"10007"_s, u"Ada Lovelace"_s, 2000, 5000, 2000});
-        AccountingReportPreviewScreen preview(printing, report);
+        AccountingReportPreviewScreen preview(printing, report, report.asOf);
         preview.resize(1000, 700);
         preview.show();
         QCOMPARE(preview.title(), u"Print accounting report"_s);

@@ -11,18 +11,18 @@ using namespace Qt::StringLiterals;
 
 AccountingReportPreviewScreen::AccountingReportPreviewScreen(PrintService& printing,
                                                              const AccountingReportSnapshot& report,
-                                                             QWidget* parent)
+                                                             QDate today, QWidget* parent)
     : DocumentPreviewPage(
           u"accountingReportPreviewScreen"_s, QString::fromUtf16(reportPreviewTitle), printing,
-          [&report] {
+          [&report, today] {
               // One copy of a large report, shared by the build and the printing.
               auto shared = std::make_shared<const AccountingReportSnapshot>(report);
               return PreviewDocument{accountingReportFileName(report.asOf),
-                                     [shared](const DocumentProgress& progress) {
-                                         return buildAccountingReportPdf(*shared, progress);
+                                     [shared, today](const DocumentProgress& progress) {
+                                         return buildAccountingReportPdf(*shared, today, progress);
                                      },
-                                     [shared](QPagedPaintDevice& printer) {
-                                         return paintAccountingReport(*shared, printer);
+                                     [shared, today](QPagedPaintDevice& printer) {
+                                         return paintAccountingReport(*shared, today, printer);
                                      },
                                      QPdfView::ZoomMode::FitInView};
           }(),

@@ -6,13 +6,13 @@
 namespace tolvane {
 
 // The accounting report before printing: its landscape pages shown whole,
-// printed under the report's file name.
+// printed under the report's file name; a past day's report says it is one.
 class AccountingReportPreviewScreen : public DocumentPreviewPage {
     Q_OBJECT
 
 public:
     AccountingReportPreviewScreen(PrintService& printing, const AccountingReportSnapshot& report,
-                                  QWidget* parent = nullptr);
+                                  QDate today, QWidget* parent = nullptr);
 };
 
 } // namespace tolvane

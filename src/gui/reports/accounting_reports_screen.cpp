@@ -15,10 +15,12 @@
 #include "gui/widgets/card_frame.h"
 #include "gui/widgets/common_texts.h"
 #include "gui/widgets/material_icons.h"
+#include "gui/widgets/outlined_date_edit.h"
 #include "gui/widgets/summary_card.h"
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"
 #include "money/money.h"
+#include "storage/calendar_date.h"
 #include "storage/instant.h"
 
 #include <QFrame>
@@ -102,6 +104,11 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
     setObjectName(u"accountingReportsScreen"_s);
     auto* column = new QWidget;
 
+    const QDate today = localCalendarDate(m_services.clock.now());
+    m_date = new OutlinedDateEdit(u"reportDateField"_s, text(reportDateLabel), column);
+    m_date->setMaximumDate(today);
+    m_date->setDate(today);
+
     m_refresh = makeButton(text(refreshText), u"refreshButton"_s, ButtonKind::outlined, column);
     m_refresh->setIcon(materialIcon(glyph::refresh, theme::primary()));
     m_print = makeButton(text(printReportText), u"printReportButton"_s, ButtonKind::filled, column);
@@ -116,6 +123,7 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     header->addLayout(headingText, 1);
+    header->addWidget(m_date, 0, Qt::AlignTop);
     header->addWidget(m_refresh, 0, Qt::AlignTop);
     header->addWidget(m_print, 0, Qt::AlignTop);
 
@@ -198,6 +206,7 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
+    connect(m_date, &OutlinedDateEdit::chosen, this, &AccountingReportsScreen::load);
     connect(m_refresh, &QPushButton::clicked, this, &AccountingReportsScreen::load);
     connect(m_retry, &QPushButton::clicked, this, &AccountingReportsScreen::load);
     connect(m_print, &QPushButton::clicked, this, &AccountingReportsScreen::printReport);
@@ -208,10 +217,15 @@ void AccountingReportsScreen::load() {
     m_loading = true;
     m_message.reset();
     showState();
+    const Instant now = m_services.clock.now();
+    const QDate today = localCalendarDate(now);
+    // A screen left open over midnight offers the new day too.
+    m_date->setMaximumDate(today);
+    const QDate day = m_date->date();
     deliver(
-        this,
-        m_services.executor.run([&repository = m_services.billing, now = m_services.clock.now()] {
-            return loadedReport(repository.loadAccountingReport(now));
+        this, m_services.executor.run([&repository = m_services.billing, now, today, day] {
+            return loadedReport(day == today ? repository.loadAccountingReport(now)
+                                             : repository.loadAccountingReportAsOf(day));
         }),
         [this](LoadedReport loaded) {
             m_loading = false;
@@ -245,6 +259,7 @@ void AccountingReportsScreen::showReport(std::shared_ptr<const AccountingReportS
 }
 
 void AccountingReportsScreen::showState() {
+    m_date->setEnabled(!m_loading);
     m_refresh->setEnabled(!m_loading);
     m_retry->setEnabled(!m_loading);
     m_print->setEnabled(m_report && !m_loading);
@@ -257,7 +272,8 @@ void AccountingReportsScreen::showState() {
 void AccountingReportsScreen::printReport() {
     if (!m_report || m_loading)
         return;
-    m_pages.push(new AccountingReportPreviewScreen(m_services.printing, *m_report));
+    m_pages.push(new AccountingReportPreviewScreen(m_services.printing, *m_report,
+                                                   localCalendarDate(m_services.clock.now())));
 }
 
 } // namespace tolvane

@@ -18,14 +18,16 @@ namespace tolvane {
 
 class CardFrame;
 class JobBalanceRowModel;
+class OutlinedDateEdit;
 class PageStack;
 class ReceivableRowModel;
 class SummaryCard;
 
-// The Reports section: today's accounting snapshot as six totals, the open
-// receivables with their age and every job's revenue, cost, margin and
-// balance; leads to the report's print preview. A failed load shows a fixed
-// sentence and keeps the last good report under it.
+// The Reports section: the accounting snapshot of the chosen day (today at
+// first, never later) as six totals, the open receivables with their age and
+// every job's revenue, cost, margin and balance; leads to the report's print
+// preview. A failed load shows a fixed sentence and keeps the last good report
+// under it.
 class AccountingReportsScreen : public QWidget {
     Q_OBJECT
 
@@ -46,6 +48,7 @@ private:
     bool m_loading = true;
     std::optional<QString> m_message;
 
+    OutlinedDateEdit* m_date;
     QPushButton* m_refresh;
     QPushButton* m_print;
     QProgressBar* m_progress;

@@ -8,6 +8,7 @@ inline constexpr auto reportsLine =
     u"Current receivables, payments, revenue, costs, and job balances.";
 inline constexpr auto refreshText = u"Refresh";
 inline constexpr auto printReportText = u"Print report";
+inline constexpr auto reportDateLabel = u"Report date";
 inline constexpr auto loadingReportsLabel = u"Loading accounting reports";
 inline constexpr auto reportsNotLoadedMessage = u"Accounting reports could not be loaded.";
 inline constexpr auto receivableTitleInfix = u" · ";
