@@ -17,6 +17,7 @@ class QPushButton;
 namespace tolvane {
 
 class CardFrame;
+class CsvExportButton;
 class JobBalanceRowModel;
 class PageStack;
 class ReceivableRowModel;
@@ -48,6 +49,7 @@ private:
 
     QPushButton* m_refresh;
     QPushButton* m_print;
+    CsvExportButton* m_export;
     QProgressBar* m_progress;
     CardFrame* m_errorCard;
     QLabel* m_errorText;
