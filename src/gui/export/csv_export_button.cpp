@@ -11,6 +11,7 @@
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -50,6 +51,8 @@ CsvExportButton::CsvExportButton(WorkspaceServices services, std::function<CsvEx
     setObjectName(u"csvExport"_s);
     m_button = makeButton(text(exportCsvText), u"exportCsvButton"_s, ButtonKind::outlined, this);
     m_button->setIcon(materialIcon(glyph::fileDownload, theme::primary()));
+    m_button->setToolTip(text(exportCsvText));
+    m_button->setAccessibleName(text(exportCsvText));
 
     m_running = new QWidget(this);
     m_progress = new QProgressBar(m_running);
@@ -97,6 +100,18 @@ CsvExportButton::~CsvExportButton() {
 void CsvExportButton::setAvailable(bool available) {
     m_available = available;
     showState();
+}
+
+void CsvExportButton::showIconOnlyBelow(QWidget* watched, int fullWidth) {
+    m_widthWatched = watched;
+    m_fullWidth = fullWidth;
+    watched->installEventFilter(this);
+}
+
+bool CsvExportButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_widthWatched && event->type() == QEvent::Resize)
+        m_button->setText(m_widthWatched->width() < m_fullWidth ? QString() : text(exportCsvText));
+    return QWidget::eventFilter(watched, event);
 }
 
 void CsvExportButton::chooseFile() {

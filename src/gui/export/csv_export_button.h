@@ -36,6 +36,12 @@ public:
 
     // Whether the screen has something to export now (nothing while it loads).
     void setAvailable(bool available);
+    // Shows the button as its icon alone (its text as tooltip) while the
+    // watched widget is narrower than fullWidth, for a crowded header.
+    void showIconOnlyBelow(QWidget* watched, int fullWidth);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Run;
@@ -50,6 +56,8 @@ private:
     std::function<CsvExport()> m_takeExport;
     bool m_available = false;
     bool m_choosing = false;
+    QWidget* m_widthWatched = nullptr;
+    int m_fullWidth = 0;
     // The export being written; shared with its work on the executor.
     std::shared_ptr<Run> m_run;
 

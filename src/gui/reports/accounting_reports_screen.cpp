@@ -119,6 +119,7 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
     header->addLayout(headingText, 1);
     m_export = new CsvExportButton(
         m_services, [this] { return accountingReportCsvExport(m_report); }, column);
+    m_export->showIconOnlyBelow(this, 1000);
     header->addWidget(m_export, 0, Qt::AlignTop);
     header->addWidget(m_refresh, 0, Qt::AlignTop);
     header->addWidget(m_print, 0, Qt::AlignTop);
