@@ -81,6 +81,7 @@ void CompositionRoot::buildServicesAndShowApplication() {
         .scheduling = *m_customerJobRepository,
         .billing = *m_customerJobRepository,
         .printing = m_printing,
+        .saveFiles = m_saveFiles,
         .clock = m_clock,
         .userAdministration =
             [repository = m_identityRepository.get()](const LocalIdentity& signedIn) {

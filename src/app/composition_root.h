@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/database_executor.h"
+#include "gui/export/qt_save_file_chooser.h"
 #include "gui/printing/qt_print_service.h"
 #include "identity/local_sign_in_service.h"
 #include "identity/sqlcipher_local_identity_repository.h"
@@ -56,6 +57,7 @@ private:
     DatabasePathProvider m_databasePath;
     SystemClock m_clock;
     QtPrintService m_printing;
+    QtSaveFileChooser m_saveFiles;
     std::unique_ptr<WindowsDatabaseKeyStore> m_keyStore;
     std::unique_ptr<LocalSqlCipherDatabase> m_database;
     std::unique_ptr<DatabaseSteering> m_steering;

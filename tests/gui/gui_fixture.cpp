@@ -127,6 +127,7 @@ WorkspaceServices GuiFixture::services() {
             jobs,
             jobs,
             printing,
+            saveFiles,
             clock,
             [this](const LocalIdentity& signedIn) {
                 return LocalUserAdministrationClient(repository, LocalPasswordHasher(1000),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_print_service.h"
+#include "fake_save_file_chooser.h"
 #include "gui/database_executor.h"
 #include "gui/pages/workspace_services.h"
 #include "gui/widgets/outlined_text_field.h"
@@ -91,7 +92,8 @@ private:
 
 // A real encrypted database with the identity services and a cheap hasher,
 // the business repository with an acting user, the serial executor, a
-// recording acting-user seat and printing without a printer.
+// recording acting-user seat, printing without a printer and a save dialog
+// answered by the test.
 struct GuiFixture {
     GuiFixture();
 
@@ -110,6 +112,7 @@ struct GuiFixture {
     ObservedCustomerJobs customerJobs;
     RecordingActingUserSeat seat;
     FakePrintService printing;
+    FakeSaveFileChooser saveFiles;
     // Last, so it has finished all work before anything it uses goes away.
     DatabaseExecutor executor;
 };

@@ -14,22 +14,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString statusLabel(int code) {
-    for (const JobStatus& status : JobStatus::all()) {
-        if (status.code == code)
-            return status.label;
-    }
-    // A code the program does not know is shown as stored rather than hidden.
-    return QString::number(code);
-}
-
 QString titleOf(const JobSearchResult& result) {
     return result.job.job_number + QString::fromUtf16(labelSeparator) + result.customer.first_name +
            u' ' + result.customer.last_name;
 }
 
 QStringList subtitleOf(const Job& job, JobAddressSearchScope scope) {
-    QStringList lines{statusLabel(job.current_status) + u" • "_s + jobAddressText(job, scope)};
+    QStringList lines{jobStatusText(job.current_status) + u" • "_s + jobAddressText(job, scope)};
     if (const QString appliance = jobApplianceText(job); !appliance.isEmpty())
         lines << appliance;
     if (!job.reported_problem.isEmpty())
@@ -43,6 +34,15 @@ int subtitleLineCount(const Job& job) {
 }
 
 } // namespace
+
+QString jobStatusText(int code) {
+    for (const JobStatus& status : JobStatus::all()) {
+        if (status.code == code)
+            return status.label;
+    }
+    // A code the program does not know is shown as stored rather than hidden.
+    return QString::number(code);
+}
 
 QString jobAddressText(const Job& job, JobAddressSearchScope scope) {
     const bool service = scope == JobAddressSearchScope::service;
@@ -71,35 +71,36 @@ JobListModel::JobListModel(QObject* parent)
 
 void JobListModel::setResults(std::vector<JobSearchResult> results) {
     beginResetModel();
-    std::vector<JobSearchResult> previous = std::exchange(m_results, std::move(results));
+    std::shared_ptr<const std::vector<JobSearchResult>> previous = std::exchange(
+        m_results, std::make_shared<const std::vector<JobSearchResult>>(std::move(results)));
     endResetModel();
     // Freeing a large earlier result text by text would hold the GUI thread
-    // for longer than a frame; nothing else refers to it any more.
-    if (!previous.empty())
+    // for longer than a frame; only an export still writing it may share it.
+    if (!previous->empty())
         QThreadPool::globalInstance()->start(
-            [discarded = std::move(previous)]() mutable { discarded.clear(); });
+            [discarded = std::move(previous)]() mutable { discarded.reset(); });
 }
 
 void JobListModel::setScope(JobAddressSearchScope scope) {
     if (scope == m_scope)
         return;
     m_scope = scope;
-    if (!m_results.empty())
+    if (!m_results->empty())
         emit dataChanged(index(0), index(rowCount() - 1), {list_row::subtitleLines});
 }
 
 const JobSearchResult& JobListModel::result(int row) const {
-    return m_results.at(static_cast<std::size_t>(row));
+    return m_results->at(static_cast<std::size_t>(row));
 }
 
 int JobListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_results.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_results->size());
 }
 
 QVariant JobListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const JobSearchResult& row = m_results[static_cast<std::size_t>(index.row())];
+    const JobSearchResult& row = (*m_results)[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 
+#include <memory>
 #include <vector>
 
 namespace tolvane {
@@ -12,7 +13,8 @@ namespace tolvane {
 // address copy of the scope in force, the appliance and the reported problem
 // (the last two only when not empty). Texts are built when a row is drawn, so
 // putting a large result into the list costs no more than a move, and the
-// result it replaces is released on a worker thread.
+// result it replaces is released on a worker thread. The results are shared,
+// never copied, with an export that writes them.
 class JobListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -22,15 +24,19 @@ public:
     void setResults(std::vector<JobSearchResult> results);
     void setScope(JobAddressSearchScope scope);
     const JobSearchResult& result(int row) const;
+    std::shared_ptr<const std::vector<JobSearchResult>> results() const { return m_results; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    std::vector<JobSearchResult> m_results;
+    std::shared_ptr<const std::vector<JobSearchResult>> m_results =
+        std::make_shared<const std::vector<JobSearchResult>>();
     JobAddressSearchScope m_scope = JobAddressSearchScope::service;
 };
 
+// The status's label; a code the program does not know as stored.
+QString jobStatusText(int code);
 // "Service: line 1, city, state ZIP" or "Billing: …" from the job's own copy,
 // "… address unavailable" when its first line is empty.
 QString jobAddressText(const Job& job, JobAddressSearchScope scope);

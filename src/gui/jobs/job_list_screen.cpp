@@ -2,8 +2,10 @@
 
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
+#include "gui/export/csv_export_button.h"
 #include "gui/jobs/job_edit_screen.h"
 #include "gui/jobs/job_entry_screen.h"
+#include "gui/jobs/job_list_csv.h"
 #include "gui/jobs/job_list_model.h"
 #include "gui/jobs/job_list_view.h"
 #include "gui/jobs/job_screen_texts.h"
@@ -19,6 +21,7 @@
 #include "gui/widgets/theme_colors.h"
 #include "jobs/customer_job_repository.h"
 #include "jobs/job_status.h"
+#include "storage/calendar_date.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -57,6 +60,15 @@ JobListScreen::JobListScreen(WorkspaceServices services, PageStack& pages, QWidg
     header->addWidget(
         styledLabel(QString::fromUtf16(jobsHeading), TextStyle::headline, u"jobsHeading"_s, this));
     header->addStretch(1);
+    // The results shown, under the scope shown: held, not copied, while they are written.
+    m_export = new CsvExportButton(
+        services,
+        [this] {
+            return jobListCsvExport(m_model->results(), m_scope,
+                                    localCalendarDate(m_services.clock.now()));
+        },
+        this);
+    header->addWidget(m_export);
     header->addWidget(newJob);
 
     m_scopes = new QButtonGroup(this);
@@ -230,6 +242,7 @@ bool JobListScreen::filtersNarrow() const {
 }
 
 void JobListScreen::showResultsArea() {
+    m_export->setAvailable(!m_loading && !m_failed);
     if (m_loading) {
         m_results->setCurrentIndex(loadingPage);
     } else if (m_failed) {

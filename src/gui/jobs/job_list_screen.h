@@ -16,13 +16,15 @@ class QStackedWidget;
 namespace tolvane {
 
 class ActivatingListView;
+class CsvExportButton;
 class JobListModel;
 class OutlinedDropDown;
 class OutlinedTextField;
 class PageStack;
 
 // The Jobs section: jobs newest first, filtered by free text, status and
-// address scope; leads to creating a job and to editing one. Only the newest search's outcome is
+// address scope; leads to creating a job and to editing one, and exports the
+// results shown to a CSV file. Only the newest search's outcome is
 // shown, and a search overtaken before it starts never reaches the database.
 class JobListScreen : public QWidget {
     Q_OBJECT
@@ -56,6 +58,7 @@ private:
     QLabel* m_resultsMessage;
     ActivatingListView* m_list;
     JobListModel* m_model;
+    CsvExportButton* m_export;
 };
 
 } // namespace tolvane

@@ -14,6 +14,7 @@ class CustomerJobRepository;
 class DatabaseExecutor;
 class LocalSignInService;
 class PrintService;
+class SaveFileChooser;
 class SchedulingRepository;
 
 // What the root application hands down to its screens. Every object lives for
@@ -30,6 +31,8 @@ struct WorkspaceServices {
     BillingRepository& billing;
     // The platform's printing; used on the GUI thread.
     PrintService& printing;
+    // Where exported files go; used on the GUI thread.
+    SaveFileChooser& saveFiles;
     // "Now" for the records a screen builds.
     const Clock& clock;
     // The user administration client acting for the signed-in account.

@@ -8,6 +8,7 @@
 #include "gui/printing/accounting_report_preview_screen.h"
 #include "gui/reports/amount_list_view.h"
 #include "gui/reports/amount_row_delegate.h"
+#include "gui/reports/report_csv.h"
 #include "gui/reports/report_row_models.h"
 #include "gui/reports/report_texts.h"
 #include "gui/reports/total_cards_row.h"
@@ -124,6 +125,10 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
     header->setSpacing(12);
     header->addLayout(headingText, 1);
     header->addWidget(m_date, 0, Qt::AlignTop);
+    m_export = new CsvExportButton(
+        m_services, [this] { return accountingReportCsvExport(m_report); }, column);
+    m_export->showIconOnlyBelow(this, 1000);
+    header->addWidget(m_export, 0, Qt::AlignTop);
     header->addWidget(m_refresh, 0, Qt::AlignTop);
     header->addWidget(m_print, 0, Qt::AlignTop);
 
@@ -263,6 +268,7 @@ void AccountingReportsScreen::showState() {
     m_refresh->setEnabled(!m_loading);
     m_retry->setEnabled(!m_loading);
     m_print->setEnabled(m_report && !m_loading);
+    m_export->setAvailable(m_report && !m_loading);
     m_progress->setVisible(m_loading);
     m_errorCard->setVisible(m_message.has_value());
     m_errorText->setText(m_message.value_or(QString()));

@@ -17,6 +17,7 @@ class QPushButton;
 namespace tolvane {
 
 class CardFrame;
+class CsvExportButton;
 class JobBalanceRowModel;
 class OutlinedDateEdit;
 class PageStack;
@@ -51,6 +52,7 @@ private:
     OutlinedDateEdit* m_date;
     QPushButton* m_refresh;
     QPushButton* m_print;
+    CsvExportButton* m_export;
     QProgressBar* m_progress;
     CardFrame* m_errorCard;
     QLabel* m_errorText;

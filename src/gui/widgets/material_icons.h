@@ -49,6 +49,7 @@ inline constexpr char32_t trendingDown = 0xE8E3;
 inline constexpr char32_t assessment = 0xE85C;
 inline constexpr char32_t deleteOutline = 0xE92B;
 inline constexpr char32_t block = 0xE14B;
+inline constexpr char32_t fileDownload = 0xE2C4;
 } // namespace glyph
 
 inline constexpr auto materialIconFontFileName = u"MaterialIcons-Regular.ttf";
