@@ -3,6 +3,7 @@
 #include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/local_account_bootstrap.h"
+#include "gui/app/local_sign_in_gate.h"
 #include "gui/app/tolvane_app.h"
 #include "gui/backup/passphrase_dialog.h"
 #include "gui/fake_file_chooser.h"

@@ -33,6 +33,8 @@ struct RecoveryFixture {
             RecoveryServices{fixture.recovery, fixture.files, fixture.clock});
         screen->resize(900, 600);
         screen->show();
+        // The actions sit above the list, which shows once it has loaded.
+        QTest::qWaitFor([this] { return screen->findChild<QWidget*>(u"userList"_s)->isVisible(); });
     }
 
     QString backupPath() { return fixture.database.folders().path(u"backup.tvbackup"_s); }
@@ -53,8 +55,7 @@ struct RecoveryFixture {
 };
 
 // The open dialog of that kind; closed ones may linger until deleted.
-template <typename Dialog>
-Dialog* openDialog(const QWidget* host) {
+template <typename Dialog> Dialog* openDialog(const QWidget* host) {
     for (Dialog* dialog : host->findChildren<Dialog*>())
         if (dialog->isVisible())
             return dialog;
@@ -157,8 +158,7 @@ private slots:
         // data being replaced.
         {
             ExecutorHold hold(users.fixture.executor);
-            restoreThrough(users.screen.get(), users.fixture.files, users.backupPath(),
-                           passphrase);
+            restoreThrough(users.screen.get(), users.fixture.files, users.backupPath(), passphrase);
             QVERIFY(!users.screen->isEnabled());
             QCOMPARE(users.screen->findChild<QLabel*>(u"recoveryWordingLabel"_s)->text(),
                      u"Restoring…"_s);

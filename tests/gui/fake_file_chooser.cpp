@@ -1,6 +1,6 @@
 #include "fake_file_chooser.h"
 
-#include <QtFuture>
+#include <QFuture>
 
 using namespace Qt::StringLiterals;
 
