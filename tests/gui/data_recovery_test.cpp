@@ -34,7 +34,8 @@ struct RecoveryFixture {
         screen->resize(900, 600);
         screen->show();
         // The actions sit above the list, which shows once it has loaded.
-        QTest::qWaitFor([this] { return screen->findChild<QWidget*>(u"userList"_s)->isVisible(); });
+        listShown = QTest::qWaitFor(
+            [this] { return screen->findChild<QWidget*>(u"userList"_s)->isVisible(); });
     }
 
     QString backupPath() { return fixture.database.folders().path(u"backup.tvbackup"_s); }
@@ -52,6 +53,7 @@ struct RecoveryFixture {
     GuiFixture fixture;
     LocalIdentity root = fixture.addAccount(u"root"_s, u"Robin Root"_s, u"system_administrator"_s);
     std::unique_ptr<UserAdministrationScreen> screen;
+    bool listShown = false;
 };
 
 // The open dialog of that kind; closed ones may linger until deleted.
@@ -139,6 +141,7 @@ private slots:
 
     void theScreenIsBusyWhileTheWorkRuns() {
         RecoveryFixture users;
+        QVERIFY(users.listShown);
         {
             ExecutorHold hold(users.fixture.executor);
             backUpThrough(users, users.backupPath());
