@@ -3,6 +3,7 @@
 #include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
+#include "gui/backup/qt_file_chooser.h"
 #include "gui/deliver.h"
 #include "identity/legacy_identity_importer.h"
 #include "identity/secure_local_identity_repository.h"
@@ -15,8 +16,10 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 
 CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot,
-                                 std::unique_ptr<SecureCredentialStorage> credentialStorage)
-    : m_credentialStorage(std::move(credentialStorage)) {
+                                 std::unique_ptr<SecureCredentialStorage> credentialStorage,
+                                 std::unique_ptr<FileChooser> files)
+    : m_credentialStorage(std::move(credentialStorage))
+    , m_files(files ? std::move(files) : std::make_unique<QtFileChooser>()) {
     std::optional<QString> keyStoreFile;
     m_databasePath = &LocalSqlCipherDatabase::defaultDatabasePath;
     if (databaseRoot) {
@@ -31,6 +34,14 @@ CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot,
     m_steering = std::make_unique<DatabaseSteering>(
         DatabaseLocation::local,
         [database = m_database.get()]() -> LocalSqlCipherDatabase& { return *database; });
+    m_recovery = std::make_unique<ExecutorDatabaseRecovery>(
+        m_executor, ExecutorDatabaseRecovery::Target{
+                        .database = *m_database,
+                        .keyStore = *m_keyStore,
+                        .databasePath = m_databasePath,
+                        .clock = m_clock,
+                        .reopen = [this] { openAndImport(); },
+                    });
 }
 
 // Members go in reverse order: the window first (it hands its last work to
@@ -41,15 +52,35 @@ void CompositionRoot::start() {
     if (!holdDataFolder())
         return;
     deliver(
-        this,
-        m_executor.run([steering = m_steering.get(), database = m_database.get(),
-                        credentials = m_credentialStorage.get()] {
-            steering->open();
-            SqlCipherLocalIdentityRepository accounts(*database);
-            SecureLocalIdentityRepository legacyAccounts(*credentials);
-            LegacyIdentityImporter(legacyAccounts, accounts).importIfRequired();
-        }),
+        this, m_executor.run([this] { openAndImport(); }),
         [this] { buildServicesAndShowApplication(); }, [this] { showStartupFailure(); });
+}
+
+void CompositionRoot::openAndImport() {
+    // The steering opens the database once per run; after a restore closed it,
+    // the database itself opens it again.
+    m_steering->open();
+    m_database->open();
+    SqlCipherLocalIdentityRepository accounts(*m_database);
+    SecureLocalIdentityRepository legacyAccounts(*m_credentialStorage);
+    LegacyIdentityImporter(legacyAccounts, accounts).importIfRequired();
+}
+
+QFuture<void> CompositionRoot::backUp(const QString& targetPath, const QString& passphrase) {
+    return m_recovery->backUp(targetPath, passphrase);
+}
+
+QFuture<void> CompositionRoot::restore(const QString& backupPath, const QString& passphrase) {
+    QFuture<void> restoring = m_recovery->restore(backupPath, passphrase);
+    deliver(
+        this, restoring, [this] { buildServicesAndShowApplication(); },
+        [this] {
+            // A refused restore leaves the data open as it was; the screen
+            // that asked shows why.
+            if (!m_database->isOpen() && !qobject_cast<DatabaseStartupFailureApp*>(m_window.get()))
+                showStartupFailure();
+        });
+    return restoring;
 }
 
 // Taken before the key store is read. A second copy shows why it stops and
@@ -66,12 +97,17 @@ bool CompositionRoot::holdDataFolder() {
     return false;
 }
 
+// After a restore the services built before stay: they reach the database
+// through its connection at every step, and work still queued for them runs
+// against the restored data.
 void CompositionRoot::buildServicesAndShowApplication() {
-    m_identityRepository = std::make_unique<SqlCipherLocalIdentityRepository>(*m_database);
-    m_customerJobRepository =
-        std::make_unique<SqlCipherCustomerJobRepository>(*m_database, m_clock);
-    m_signInService =
-        std::make_unique<LocalSignInService>(*m_identityRepository, LocalPasswordHasher(), m_clock);
+    if (!m_signInService) {
+        m_identityRepository = std::make_unique<SqlCipherLocalIdentityRepository>(*m_database);
+        m_customerJobRepository =
+            std::make_unique<SqlCipherCustomerJobRepository>(*m_database, m_clock);
+        m_signInService = std::make_unique<LocalSignInService>(*m_identityRepository,
+                                                               LocalPasswordHasher(), m_clock);
+    }
     show(std::make_unique<TolvaneApp>(WorkspaceServices{
         .signInService = *m_signInService,
         .database = *m_database,
@@ -83,6 +119,8 @@ void CompositionRoot::buildServicesAndShowApplication() {
         .printing = m_printing,
         .saveFiles = m_saveFiles,
         .clock = m_clock,
+        .recovery = *this,
+        .files = *m_files,
         .userAdministration =
             [repository = m_identityRepository.get()](const LocalIdentity& signedIn) {
                 return LocalUserAdministrationClient(*repository, LocalPasswordHasher(), signedIn);
@@ -90,8 +128,12 @@ void CompositionRoot::buildServicesAndShowApplication() {
     }));
 }
 
+// A restore is offered only while this copy holds the data folder.
 void CompositionRoot::showStartupFailure() {
-    show(std::make_unique<DatabaseStartupFailureApp>());
+    std::optional<RecoveryServices> recovery;
+    if (m_dataFolderLock)
+        recovery.emplace(RecoveryServices{*this, *m_files, m_clock});
+    show(std::make_unique<DatabaseStartupFailureApp>(recovery));
 }
 
 void CompositionRoot::show(std::unique_ptr<QWidget> window) {

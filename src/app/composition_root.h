@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/backup/executor_database_recovery.h"
+#include "gui/backup/file_chooser.h"
 #include "gui/database_executor.h"
 #include "gui/export/qt_save_file_chooser.h"
 #include "gui/printing/qt_print_service.h"
@@ -24,17 +26,21 @@ namespace tolvane {
 
 // Builds every long-lived object of the program in its fixed order, opens the
 // database once and shows the root application, or the startup failure
-// screen when anything from the open onwards fails.
-class CompositionRoot final : public QObject {
+// screen when anything from the open onwards fails. A restore from a backup
+// starts the program again from the open, with the same executor and the
+// data folder still held.
+class CompositionRoot final : public QObject, public DatabaseRecovery {
     Q_OBJECT
 
 public:
     // With a root, the key store and the database file live in that folder;
     // without, in their default locations. Accounts of the earlier release
-    // are looked for in the given credential storage.
+    // are looked for in the given credential storage; files are chosen
+    // through the given dialogs.
     explicit CompositionRoot(
         std::optional<QString> databaseRoot,
-        std::unique_ptr<SecureCredentialStorage> credentialStorage = systemCredentialStorage());
+        std::unique_ptr<SecureCredentialStorage> credentialStorage = systemCredentialStorage(),
+        std::unique_ptr<FileChooser> files = nullptr);
     ~CompositionRoot() override;
 
     // Opens the database and imports the earlier release's accounts on the
@@ -42,12 +48,20 @@ public:
     void start();
     QWidget* rootWindow() const { return m_window.get(); }
 
+    QFuture<void> backUp(const QString& targetPath, const QString& passphrase) override;
+    // After success a new root application starts at sign-in with the
+    // restored data. After a failure that leaves no open database, the
+    // startup failure screen is shown.
+    QFuture<void> restore(const QString& backupPath, const QString& passphrase) override;
+
 signals:
     // The root window is shown.
     void started();
 
 private:
     bool holdDataFolder();
+    // On the worker: the open of a start, then the earlier release's accounts.
+    void openAndImport();
     void buildServicesAndShowApplication();
     void showStartupFailure();
     void show(std::unique_ptr<QWidget> window);
@@ -65,6 +79,8 @@ private:
     std::unique_ptr<SqlCipherLocalIdentityRepository> m_identityRepository;
     std::unique_ptr<SqlCipherCustomerJobRepository> m_customerJobRepository;
     std::unique_ptr<LocalSignInService> m_signInService;
+    std::unique_ptr<FileChooser> m_files;
+    std::unique_ptr<ExecutorDatabaseRecovery> m_recovery;
     // Declared after the services it runs against, so it is stopped first.
     DatabaseExecutor m_executor;
     std::unique_ptr<QWidget> m_window;

@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <functional>
 #include <type_traits>
 
 namespace tolvane {
@@ -35,6 +36,22 @@ public:
                 } else {
                     promise.addResult(work());
                 }
+            } catch (...) {
+                promise.setException(std::current_exception());
+            }
+        });
+    }
+
+    // As run(), for work that says how far it has come: it is handed a
+    // function taking a percentage, which becomes the future's progress value
+    // (range 0 to 100).
+    template <typename Work>
+    QFuture<void> runWithProgress(Work work) {
+        return QtConcurrent::run(&m_pool, [work = std::move(work)](QPromise<void>& promise) mutable {
+            promise.setProgressRange(0, 100);
+            try {
+                work(std::function<void(int)>(
+                    [&promise](int percent) { promise.setProgressValue(percent); }));
             } catch (...) {
                 promise.setException(std::current_exception());
             }

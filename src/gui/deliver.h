@@ -62,6 +62,17 @@ void deliver(QObject* receiver, QFuture<T> future, OnValue onValue) {
     deliver(receiver, std::move(future), std::move(onValue), [] {});
 }
 
+// Hands each progress value of a running future to the receiver on the GUI
+// thread, while the receiver lives; as deliver(), the watcher is its child.
+template <typename T, typename OnProgress>
+void followProgress(QObject* receiver, const QFuture<T>& future, OnProgress onProgress) {
+    auto* watcher = new QFutureWatcher<T>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::progressValueChanged, watcher,
+                     std::move(onProgress));
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(future);
+}
+
 // The display text of a delivered failure.
 QString failureText(const std::exception_ptr& failure);
 

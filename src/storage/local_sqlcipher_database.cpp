@@ -1,34 +1,15 @@
 #include "storage/local_sqlcipher_database.h"
 #include "platform/application_data_folder.h"
 #include "platform/errors.h"
+#include "storage/keyed_connection.h"
 #include "storage/schema_migration.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <sqlcipher/sqlite3.h>
-
 using namespace Qt::StringLiterals;
 
 namespace tolvane {
-namespace {
-
-QByteArray decodeKey(const QString& keyText) {
-    const auto decoded = QByteArray::fromBase64Encoding(
-        keyText.toLatin1(),
-        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || keyText.contains(u'+') || keyText.contains(u'/'))
-        throw FormatError(u"The database key is not valid base64url text."_s);
-    return *decoded;
-}
-
-// The raw-key statement: the key bytes as lowercase hexadecimal inside
-// SQLCipher's x'' literal. Its only content is digits made here.
-std::string keyStatement(const QByteArray& key) {
-    return "PRAGMA key = \"x'" + key.toHex().toStdString() + "'\";";
-}
-
-} // namespace
 
 LocalSqlCipherDatabase::LocalSqlCipherDatabase(DatabaseKeyStore& keyStore,
                                                DatabasePathProvider pathProvider)
@@ -68,26 +49,7 @@ void LocalSqlCipherDatabase::open() {
     const QString path = m_pathProvider();
     // The key comes first so that a key store that cannot be read leaves no
     // new, empty database file behind.
-    const QByteArray key = decodeKey(keyFor(path));
-    auto connection = std::make_unique<SqliteConnection>(path);
-    // Leaving this block by an exception destroys the connection, closing it.
-    // The engine would otherwise write its own diagnostics to standard error.
-    connection->execute("PRAGMA cipher_log_level = NONE;");
-    connection->executeOnce(keyStatement(key));
-    const bool isSqlCipher =
-        connection->queryOne("PRAGMA cipher_version;", {}, [](const SqlRow&) { return true; })
-            .value_or(false);
-    if (!isSqlCipher)
-        throw StateError(QString::fromUtf16(engineNotSqlCipherSentence));
-    connection->execute("SELECT count(*) FROM sqlite_master;");
-    // Every page's authentication code, read from the file before anything
-    // is written: a page damaged on disk stops the start here instead of
-    // failing some later read, or a write made on top of it.
-    if (const auto damage =
-            connection->queryOne("PRAGMA cipher_integrity_check;", {}, [](const SqlRow& row) {
-                return row.text("cipher_integrity_check");
-            }))
-        throw DatabaseError(SQLITE_CORRUPT, *damage);
+    auto connection = openKeyedConnection(path, decodeDatabaseKey(keyFor(path)));
     connection->execute("PRAGMA foreign_keys = ON;");
     // Per-connection settings, nothing in the file: a page cache that holds the
     // working set of a large business (the engine's 2 MB default decrypts the
@@ -96,6 +58,10 @@ void LocalSqlCipherDatabase::open() {
     connection->execute("PRAGMA temp_store = MEMORY;");
     migrateSchema(*connection);
     m_connection = std::move(connection);
+}
+
+void LocalSqlCipherDatabase::close() {
+    m_connection.reset();
 }
 
 } // namespace tolvane

@@ -36,6 +36,8 @@ public:
     // On failure the connection is closed and the error propagates unchanged.
     void open();
     bool isOpen() const { return m_connection != nullptr; }
+    // Closes the connection, so the file can be replaced; open() opens it again.
+    void close();
     // The open connection; throws the "not open" state error when there is none.
     SqliteConnection& connection() override;
 

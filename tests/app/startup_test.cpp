@@ -3,8 +3,12 @@
 #include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/local_account_bootstrap.h"
+#include "gui/app/local_sign_in_gate.h"
 #include "gui/app/tolvane_app.h"
+#include "gui/backup/passphrase_dialog.h"
+#include "gui/fake_file_chooser.h"
 #include "gui/identity/initial_account_setup_screen.h"
+#include "gui/widgets/confirmation_dialog.h"
 #include "identity/local_password_hasher.h"
 #include "identity/sqlcipher_local_identity_repository.h"
 #include "platform/data_protection.h"
@@ -15,12 +19,13 @@
 #include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,30 +36,6 @@ using namespace tolvane;
 using tolvane::test::ScopedUserFolders;
 
 namespace {
-
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    QDir dir(folder);
-    for (const QFileInfo& entry :
-         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (entry.isDir())
-            for (const QString& inner : filesUnder(entry.filePath()))
-                files << entry.fileName() + u'/' + inner;
-        else
-            files << entry.fileName();
-    }
-    return files;
-}
-
-// Every file under the folder with a hash of its content.
-QMap<QString, QByteArray> snapshot(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    for (const QString& file : filesUnder(folder))
-        files.insert(file,
-                     QCryptographicHash::hash(test::readFileBytes(QDir(folder).filePath(file)),
-                                              QCryptographicHash::Sha256));
-    return files;
-}
 
 void startAndWait(CompositionRoot& root) {
     QSignalSpy started(&root, &CompositionRoot::started);
@@ -78,10 +59,48 @@ bool showsStartupFailure(const CompositionRoot& root) {
     const auto* failure = qobject_cast<DatabaseStartupFailureApp*>(root.rootWindow());
     if (!failure || !failure->windowTitle().isEmpty())
         return false;
-    const auto labels = failure->findChildren<QLabel*>();
-    return labels.size() == 1 &&
-           labels.first()->text() ==
+    const auto* message = failure->findChild<QLabel*>(u"databaseStartupFailureMessage"_s);
+    return message->isVisible() &&
+           message->text() ==
                u"The encrypted local database could not be opened. No application data was changed."_s;
+}
+
+const QString backupPassphrase = u"harbour lights 42"_s;
+
+// Creates the first administrator through the setup screen of a started
+// program and waits for the sign-in that follows.
+void createAdministrator(const CompositionRoot& root) {
+    InitialAccountSetupScreen* setup = nullptr;
+    QTRY_VERIFY((setup = setupScreen(root)));
+    QTest::keyClicks(inputOf(setup, u"loginNameField"_s), u"admin"_s);
+    QTest::keyClicks(inputOf(setup, u"displayNameField"_s), u"Avery"_s);
+    QTest::keyClicks(inputOf(setup, u"passwordField"_s), u"secret1"_s);
+    QTest::keyClick(inputOf(setup, u"passwordField"_s), Qt::Key_Return);
+    QTRY_VERIFY(qobject_cast<TolvaneApp*>(root.rootWindow())->bootstrap()->gate());
+}
+
+bool showsSignIn(const CompositionRoot& root) {
+    const auto* app = qobject_cast<TolvaneApp*>(root.rootWindow());
+    return app && app->bootstrap()->gate() && app->bootstrap()->gate()->isVisible();
+}
+
+void makeBackup(CompositionRoot& root, const QString& path) {
+    QFuture<void> made = root.backUp(path, backupPassphrase);
+    QTRY_VERIFY_WITH_TIMEOUT(made.isFinished(), 20000);
+    made.waitForFinished();
+}
+
+// Chooses "Restore from backup…" on the window, types the passphrase and
+// confirms that the data is replaced.
+void restoreThroughWindow(const QWidget* window, const QString& typed) {
+    window->findChild<QPushButton*>(u"restoreButton"_s)->click();
+    PassphraseDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = window->findChild<PassphraseDialog*>()));
+    QTest::keyClicks(inputOf(dialog, u"passphraseField"_s), typed);
+    QTest::keyClick(inputOf(dialog, u"passphraseField"_s), Qt::Key_Return);
+    auto* confirmation = window->findChild<ConfirmationDialog*>();
+    QVERIFY(confirmation);
+    confirmation->findChild<QPushButton*>(u"confirmButton"_s)->click();
 }
 
 // Bytes turned over in place: each one XORed with 0xff.
@@ -183,7 +202,7 @@ private slots:
         QFETCH(QByteArray, content);
         ScopedUserFolders folders;
         QVERIFY(test::writeFileBytes(folders.path(u"tolvane-database-root.txt"_s), content));
-        const QStringList before = filesUnder(folders.root());
+        const QStringList before = test::filesUnder(folders.root());
         try {
             databaseRootOverride(folders.root());
             QFAIL("expected the marker to be refused");
@@ -191,7 +210,7 @@ private slots:
             QCOMPARE(error.sentence(),
                      u"The database-root marker must contain an absolute path."_s);
         }
-        QCOMPARE(filesUnder(folders.root()), before);
+        QCOMPARE(test::filesUnder(folders.root()), before);
     }
 
     void theProgramStopsOnARelativeMarker() {
@@ -200,7 +219,7 @@ private slots:
         QVERIFY(QDir().mkpath(folders.path(u"bin"_s)));
         QVERIFY(QFile::copy(QStringLiteral(TOLVANE_EXECUTABLE), program));
         QVERIFY(test::writeFileBytes(folders.path(u"bin/tolvane-database-root.txt"_s), "data\n"));
-        const QStringList before = filesUnder(folders.root());
+        const QStringList before = test::filesUnder(folders.root());
 
         QProcess process;
         process.start(program, {});
@@ -208,7 +227,7 @@ private slots:
         QCOMPARE_NE(process.exitCode(), 0);
         QCOMPARE(process.readAllStandardError().trimmed(),
                  QByteArray("The database-root marker must contain an absolute path."));
-        QCOMPARE(filesUnder(folders.root()), before);
+        QCOMPARE(test::filesUnder(folders.root()), before);
     }
 
     void withoutAMarkerDataLivesInTheDefaultLocations() {
@@ -229,9 +248,9 @@ private slots:
         CompositionRoot root(rootFolder);
         startAndWait(root);
         QVERIFY(!showsStartupFailure(root));
-        QCOMPARE(filesUnder(rootFolder),
+        QCOMPARE(test::filesUnder(rootFolder),
                  (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s, u"tolvane.lock"_s}));
-        QVERIFY(filesUnder(folders.appData()).isEmpty());
+        QVERIFY(test::filesUnder(folders.appData()).isEmpty());
     }
 
     void legacyAccountsMoveIntoTheDatabaseBeforeSignIn_data() {
@@ -300,7 +319,7 @@ private slots:
         auto first = std::make_unique<CompositionRoot>(rootFolder);
         startAndWait(*first);
         QVERIFY(qobject_cast<TolvaneApp*>(first->rootWindow()));
-        const auto before = snapshot(folders.root());
+        const auto before = test::folderSnapshot(folders.root());
 
         CompositionRoot second(rootFolder);
         startAndWait(second);
@@ -310,7 +329,7 @@ private slots:
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first()->text(),
                  u"Tolvane Services is already running for this data folder."_s);
-        QCOMPARE(snapshot(folders.root()), before);
+        QCOMPARE(test::folderSnapshot(folders.root()), before);
 
         first.reset();
         CompositionRoot third(rootFolder);
@@ -373,6 +392,71 @@ private slots:
         QCOMPARE(test::readFileBytes(keyStore), key);
     }
 
+    // Where no one can sign in, the failure screen's restore starts the
+    // program with the backup's accounts; the key store that could not be
+    // read is kept beside, and so is the database it belonged to.
+    void aStartThatCannotReadItsKeyStoreIsRestoredFromABackup() {
+        ScopedUserFolders folders;
+        const QString rootFolder = folders.path(u"root"_s);
+        QVERIFY(QDir().mkpath(rootFolder));
+        const QString backup = folders.path(u"backup.tvbackup"_s);
+        {
+            CompositionRoot first(rootFolder);
+            startAndWait(first);
+            createAdministrator(first);
+            makeBackup(first, backup);
+        }
+        const QString keyStore = rootFolder + u"/tolvane-key-store.dat"_s;
+        QVERIFY(damageFiles(u"key store truncated"_s, folders, rootFolder));
+        const QByteArray damagedStore = test::readFileBytes(keyStore);
+
+        auto files = std::make_unique<test::FakeFileChooser>();
+        files->answerWith(backup);
+        CompositionRoot second(rootFolder, std::make_unique<test::InMemoryCredentialStorage>(),
+                               std::move(files));
+        startAndWait(second);
+        QVERIFY(showsStartupFailure(second));
+        restoreThroughWindow(second.rootWindow(), backupPassphrase);
+        QTRY_VERIFY_WITH_TIMEOUT(showsSignIn(second), 20000);
+
+        const QStringList kept =
+            QDir(rootFolder).entryList({u"tolvane-key-store-before-restore-*.dat"_s});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(test::readFileBytes(rootFolder + u'/' + kept.first()), damagedStore);
+        QCOMPARE(QDir(rootFolder).entryList({u"tolvane-before-restore-*.db"_s}).size(), 1);
+    }
+
+    // From the workspace: a refused restore leaves the window as it is; a
+    // restore replaces it with a new start at sign-in, on the same executor
+    // and with the data folder still held.
+    void aRestoreStartsTheProgramAgainAtSignIn() {
+        ScopedUserFolders folders;
+        const QString rootFolder = folders.path(u"root"_s);
+        QVERIFY(QDir().mkpath(rootFolder));
+        const QString backup = folders.path(u"backup.tvbackup"_s);
+        CompositionRoot root(rootFolder);
+        startAndWait(root);
+        createAdministrator(root);
+        makeBackup(root, backup);
+
+        const QPointer<QWidget> before = root.rootWindow();
+        QFuture<void> refused = root.restore(backup, backupPassphrase + u'!');
+        QTRY_VERIFY_WITH_TIMEOUT(refused.isFinished(), 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(root.rootWindow(), before.data());
+
+        QSignalSpy started(&root, &CompositionRoot::started);
+        root.restore(backup, backupPassphrase);
+        QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 20000);
+        QVERIFY(!before);
+        QTRY_VERIFY(showsSignIn(root));
+        QCOMPARE(QDir(rootFolder).entryList({u"tolvane-before-restore-*.db"_s}).size(), 1);
+
+        CompositionRoot second(rootFolder);
+        startAndWait(second);
+        QVERIFY(qobject_cast<AlreadyRunningApp*>(second.rootWindow()));
+    }
+
     // Each damage is done to the files of a first start in the test's own
     // folder; the next start must refuse them and leave every file as it is.
     void startsThatCannotOpenTheDatabaseWriteNothing() {
@@ -386,13 +470,13 @@ private slots:
             QVERIFY(!showsStartupFailure(first));
         }
         QVERIFY(damageFiles(damage, folders, rootFolder));
-        const auto before = snapshot(folders.root());
+        const auto before = test::folderSnapshot(folders.root());
         {
             CompositionRoot second(rootFolder);
             startAndWait(second);
             QVERIFY(showsStartupFailure(second));
         }
-        QCOMPARE(snapshot(folders.root()), before);
+        QCOMPARE(test::folderSnapshot(folders.root()), before);
     }
 };
 

@@ -114,7 +114,12 @@ GuiFixture::GuiFixture()
     , repository(connection)
     , signInService(repository, LocalPasswordHasher(1000), clock)
     , jobs(connection, clock)
-    , customerJobs(jobs) {
+    , customerJobs(jobs)
+    , recovery(executor, {.database = database.database(),
+                          .keyStore = database.keyStore(),
+                          .databasePath = [path = database.databasePath()] { return path; },
+                          .clock = clock,
+                          .reopen = [this] { database.database().open(); }}) {
     jobs.setActingUser(u"user-ada"_s);
 }
 
@@ -129,6 +134,8 @@ WorkspaceServices GuiFixture::services() {
             printing,
             saveFiles,
             clock,
+            recovery,
+            files,
             [this](const LocalIdentity& signedIn) {
                 return LocalUserAdministrationClient(repository, LocalPasswordHasher(1000),
                                                      signedIn);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "fake_file_chooser.h"
 #include "fake_print_service.h"
 #include "fake_save_file_chooser.h"
+#include "gui/backup/executor_database_recovery.h"
 #include "gui/database_executor.h"
 #include "gui/pages/workspace_services.h"
 #include "gui/widgets/outlined_text_field.h"
@@ -113,6 +115,9 @@ struct GuiFixture {
     RecordingActingUserSeat seat;
     FakePrintService printing;
     FakeSaveFileChooser saveFiles;
+    FakeFileChooser files;
+    // Backs up and restores the fixture's database; a restore opens it again.
+    ExecutorDatabaseRecovery recovery;
     // Last, so it has finished all work before anything it uses goes away.
     DatabaseExecutor executor;
 };

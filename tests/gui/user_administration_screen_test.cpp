@@ -33,7 +33,8 @@ struct UsersFixture {
         jo = fixture.addAccount(u"jo"_s, u"Jo Park"_s, u"job_administrator"_s);
         fixture.repository.setEnabled(jo.userId, false);
         screen = std::make_unique<UserAdministrationScreen>(
-            fixture.services().userAdministration(root), fixture.executor);
+            fixture.services().userAdministration(root), fixture.executor,
+            RecoveryServices{fixture.recovery, fixture.files, fixture.clock});
         screen->resize(900, 600);
         screen->show();
         list = screen->findChild<QListView*>(u"userList"_s);

@@ -32,6 +32,11 @@ struct Business {
     InMemoryCredentialStorage legacyStore;
 };
 
+// One record of every kind the program keeps (customer, address, job,
+// appointment, history, billing entry, invoice, payment, account), each with
+// the text in its free-text columns. The database must be open.
+void writeTextInEveryRecord(Business& business, const QString& text);
+
 // The raw-key statement for the key the store holds, for reading a file
 // without opening it the program's way (which would migrate it).
 std::string keyStatementOf(const QString& keyStorePath);

@@ -1,7 +1,4 @@
 #include "business.h"
-#include "identity/local_password_hasher.h"
-#include "identity/local_sign_in_service.h"
-#include "jobs/appointments_fixture.h"
 #include "support/file_bytes.h"
 #include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
@@ -63,41 +60,6 @@ QStringList filesHoldingMarker(const QString& folder) {
     return found;
 }
 
-// The marker in every kind of record the program keeps.
-void writeMarkerEverywhere(Business& business) {
-    const Customer customer = customerRecord(u"c-m"_s, marker, marker + u" Lee"_s);
-    const Address address = addressRecord(u"a-m"_s, marker + u" Street"_s, marker);
-    Job job = jobRecord(u"j-m"_s, customer, u"1000017"_s, address);
-    job.current_status = 2;
-    job.reported_problem = marker;
-    job.notes = marker;
-    job.appliance_brand = marker;
-    const QDate day(2025, 3, 10);
-    business.repository.createScheduledJobBundle(appointmentRecord(u"ap-m"_s, job.job_id, day,
-                                                                   AppointmentPeriod::morning,
-                                                                   business.clock.now()),
-                                                 newCustomerBundle(customer, address, job));
-    const Instant now = business.clock.now();
-    business.repository.saveJobEvent(
-        JobEvent{u"e-m"_s, job.job_id, marker, marker, std::nullopt, std::nullopt, now, now, now});
-    business.repository.saveBillingEntry(BillingEntry{.entryId = u"b-m"_s,
-                                                      .jobId = job.job_id,
-                                                      .entryDate = day,
-                                                      .account = BillingAccount::customer,
-                                                      .category = u"Parts"_s,
-                                                      .description = marker,
-                                                      .amountCents = 12000,
-                                                      .costCents = 0,
-                                                      .reference = marker,
-                                                      .taxable = true,
-                                                      .createdAt = now,
-                                                      .updatedAt = now});
-    business.repository.createInvoice(BillingAccount::customer, job.job_id, 725);
-    business.repository.postPayment(BillingAccount::customer, 5000, job.job_id, marker);
-    LocalSignInService(business.accounts, LocalPasswordHasher(1000), business.clock)
-        .createInitialStandaloneAdministrator(marker, marker, u"secret1"_s, u"u-m"_s);
-}
-
 } // namespace
 
 class PlaintextTest : public QObject {
@@ -120,7 +82,7 @@ private slots:
                                      [](const SqlRow& row) { return row.integer("temp_store"); }),
                  std::optional<std::int64_t>(2));
 
-        writeMarkerEverywhere(business);
+        writeTextInEveryRecord(business, marker);
         QCOMPARE(business.repository.searchCustomers(marker).size(), std::size_t(1));
         for (const auto scope : {JobAddressSearchScope::service, JobAddressSearchScope::billing}) {
             QCOMPARE(business.repository.searchJobs(marker, scope, std::nullopt).size(),

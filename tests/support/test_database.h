@@ -23,6 +23,7 @@ public:
     QString databasePath() const { return m_folders.path(QStringLiteral("tolvane.db")); }
     QString keyStorePath() const { return m_folders.path(QStringLiteral("tolvane-key-store.dat")); }
     ScopedUserFolders& folders() { return m_folders; }
+    WindowsDatabaseKeyStore& keyStore() { return *m_keyStore; }
 
     // The single integer a counting query yields in its column "value".
     std::int64_t count(std::string_view sql, const SqlParams& params = {});

@@ -12,6 +12,8 @@ class BillingRepository;
 class Clock;
 class CustomerJobRepository;
 class DatabaseExecutor;
+class DatabaseRecovery;
+class FileChooser;
 class LocalSignInService;
 class PrintService;
 class SaveFileChooser;
@@ -35,6 +37,10 @@ struct WorkspaceServices {
     SaveFileChooser& saveFiles;
     // "Now" for the records a screen builds.
     const Clock& clock;
+    // Backing up the data and restoring it; administrators only.
+    DatabaseRecovery& recovery;
+    // The platform's file dialogs.
+    FileChooser& files;
     // The user administration client acting for the signed-in account.
     std::function<LocalUserAdministrationClient(const LocalIdentity& signedIn)> userAdministration;
 };

@@ -1,5 +1,6 @@
 #include "gui/users/user_administration_screen.h"
 
+#include "gui/backup/backup_texts.h"
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
 #include "gui/users/add_user_dialog.h"
@@ -7,6 +8,7 @@
 #include "gui/users/managed_user_list_model.h"
 #include "gui/users/set_password_dialog.h"
 #include "gui/users/user_administration_texts.h"
+#include "gui/widgets/brief_notice.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/progress_ring.h"
@@ -46,10 +48,12 @@ QWidget* centredPage(QWidget* content, QWidget* parent) {
 } // namespace
 
 UserAdministrationScreen::UserAdministrationScreen(LocalUserAdministrationClient client,
-                                                   DatabaseExecutor& executor, QWidget* parent)
+                                                   DatabaseExecutor& executor,
+                                                   RecoveryServices recovery, QWidget* parent)
     : QWidget(parent)
     , m_client(std::move(client))
-    , m_executor(executor) {
+    , m_executor(executor)
+    , m_recovery(new RecoveryActions(recovery, this)) {
     setObjectName(u"userAdministrationScreen"_s);
     m_states = new QStackedWidget(this);
 
@@ -73,6 +77,19 @@ UserAdministrationScreen::UserAdministrationScreen(LocalUserAdministrationClient
     m_changeProgress->setTextVisible(false);
     m_changeProgress->setMaximumHeight(4);
     m_changeProgress->hide();
+    m_backUpButton = makeButton(QString::fromUtf16(backUpDataText), u"backUpButton"_s,
+                                ButtonKind::outlined, listPage);
+    m_restoreButton = makeButton(QString::fromUtf16(restoreFromBackupText), u"restoreButton"_s,
+                                 ButtonKind::outlined, listPage);
+    m_recoveryWording =
+        styledLabel(QString(), TextStyle::secondary, u"recoveryWordingLabel"_s, listPage);
+    m_recoveryWording->hide();
+    auto* recoveryRow = new QHBoxLayout;
+    recoveryRow->setSpacing(8);
+    recoveryRow->addWidget(m_backUpButton);
+    recoveryRow->addWidget(m_restoreButton);
+    recoveryRow->addWidget(m_recoveryWording);
+    recoveryRow->addStretch(1);
     m_model = new ManagedUserListModel(this);
     m_list = new QListView(listPage);
     m_list->setObjectName(u"userList"_s);
@@ -89,6 +106,7 @@ UserAdministrationScreen::UserAdministrationScreen(LocalUserAdministrationClient
     auto* listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(12);
+    listLayout->addLayout(recoveryRow);
     listLayout->addWidget(m_message);
     listLayout->addWidget(m_changeProgress);
     listLayout->addWidget(m_list, 1);
@@ -107,6 +125,16 @@ UserAdministrationScreen::UserAdministrationScreen(LocalUserAdministrationClient
 
     connect(m_addButton, &QPushButton::clicked, this, &UserAdministrationScreen::openAddUserDialog);
     connect(m_list, &QListView::clicked, this, &UserAdministrationScreen::openRowMenu);
+    connect(m_backUpButton, &QPushButton::clicked, m_recovery, &RecoveryActions::backUp);
+    connect(m_restoreButton, &QPushButton::clicked, m_recovery, &RecoveryActions::restore);
+    connect(m_recovery, &RecoveryActions::runningChanged, this,
+            &UserAdministrationScreen::showRecoveryRunning);
+    connect(m_recovery, &RecoveryActions::progressChanged, m_changeProgress,
+            &QProgressBar::setValue);
+    connect(m_recovery, &RecoveryActions::succeeded, this,
+            [this](const QString& notice) { BriefNotice::post(this, notice); });
+    connect(m_recovery, &RecoveryActions::failed, this,
+            [this](const QString& message) { showMessage(message, true); });
 }
 
 void UserAdministrationScreen::reload() {
@@ -243,7 +271,20 @@ void UserAdministrationScreen::setChanging(bool changing) {
     m_changing = changing;
     m_addButton->setEnabled(!changing);
     m_list->setEnabled(!changing);
+    m_backUpButton->setEnabled(!changing);
+    m_restoreButton->setEnabled(!changing);
     m_changeProgress->setVisible(changing);
+}
+
+// A backup or restore shows how far it has come; a change of an account only
+// that it runs.
+void UserAdministrationScreen::showRecoveryRunning(bool running, const QString& wording) {
+    m_changeProgress->setRange(0, running ? 100 : 0);
+    m_recoveryWording->setText(wording);
+    m_recoveryWording->setVisible(running);
+    if (running)
+        m_message->hide();
+    setChanging(running);
 }
 
 void UserAdministrationScreen::showMessage(const QString& message, bool failure) {

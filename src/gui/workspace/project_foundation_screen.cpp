@@ -135,9 +135,12 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     m_sections->addWidget(m_reports);
     // Without the right, the Users page is never shown: it stays empty.
     m_sections->addWidget(
-        canManageUsers() ? new UserAdministrationScreen(m_services.userAdministration(m_identity),
-                                                        m_services.executor, m_sections)
-                         : new QWidget(m_sections));
+        canManageUsers()
+            ? new UserAdministrationScreen(
+                  m_services.userAdministration(m_identity), m_services.executor,
+                  RecoveryServices{m_services.recovery, m_services.files, m_services.clock},
+                  m_sections)
+            : new QWidget(m_sections));
     // A page may be in the middle of a save: nothing may switch the section under it.
     connect(m_pages, &PageStack::pagesChanged, this,
             [this](bool hasPages) { m_rail->setDestinationsEnabled(!hasPages); });

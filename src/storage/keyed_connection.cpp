@@ -1,0 +1,47 @@
+#include "storage/keyed_connection.h"
+#include "platform/errors.h"
+#include "storage/local_sqlcipher_database.h"
+
+#include <sqlcipher/sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tolvane {
+
+QByteArray decodeDatabaseKey(const QString& keyText) {
+    const auto decoded = QByteArray::fromBase64Encoding(
+        keyText.toLatin1(),
+        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || keyText.contains(u'+') || keyText.contains(u'/'))
+        throw FormatError(u"The database key is not valid base64url text."_s);
+    return *decoded;
+}
+
+std::string rawKeyLiteral(const QByteArray& key) {
+    return "x'" + key.toHex().toStdString() + "'";
+}
+
+std::unique_ptr<SqliteConnection> openKeyedConnection(const QString& path, const QByteArray& key) {
+    auto connection = std::make_unique<SqliteConnection>(path);
+    // Leaving this function by an exception destroys the connection, closing it.
+    // The engine would otherwise write its own diagnostics to standard error.
+    connection->execute("PRAGMA cipher_log_level = NONE;");
+    connection->executeOnce("PRAGMA key = \"" + rawKeyLiteral(key) + "\";");
+    const bool isSqlCipher =
+        connection->queryOne("PRAGMA cipher_version;", {}, [](const SqlRow&) { return true; })
+            .value_or(false);
+    if (!isSqlCipher)
+        throw StateError(QString::fromUtf16(engineNotSqlCipherSentence));
+    connection->execute("SELECT count(*) FROM sqlite_master;");
+    // Every page's authentication code, read from the file before anything
+    // is written: a page damaged on disk stops here instead of failing some
+    // later read, or a write made on top of it.
+    if (const auto damage =
+            connection->queryOne("PRAGMA cipher_integrity_check;", {}, [](const SqlRow& row) {
+                return row.text("cipher_integrity_check");
+            }))
+        throw DatabaseError(SQLITE_CORRUPT, *damage);
+    return connection;
+}
+
+} // namespace tolvane
