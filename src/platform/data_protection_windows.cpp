@@ -2,8 +2,10 @@
 #include "platform/errors.h"
 #include "platform/windows_last_error.h"
 
-#include <dpapi.h>
+// windows.h first: dpapi.h relies on its types and macros.
 #include <windows.h>
+
+#include <dpapi.h>
 
 #include <memory>
 
