@@ -59,6 +59,13 @@ struct SmallBusiness {
                                        amountCents, costCents, QString(), false, now, now});
     }
 
+    // Ada pays $40.00 ten days before the report day, which is then today.
+    void payTenDaysBeforeTheReportDay(GuiFixture& fixture) const {
+        fixture.clock.set(localNoon(reportDay.addDays(-10)));
+        fixture.jobs.postPayment(BillingAccount::customer, 4000, adaJobId, QString());
+        fixture.clock.set(localNoon(reportDay));
+    }
+
     QString adaJobId;
     QString invoiceNumber;
 };
@@ -223,9 +230,7 @@ private slots:
         QFETCH(QStringList, receivableRows);
         GuiFixture fixture;
         const SmallBusiness business(fixture);
-        fixture.clock.set(localNoon(reportDay.addDays(-10)));
-        fixture.jobs.postPayment(BillingAccount::customer, 4000, business.adaJobId, QString());
-        fixture.clock.set(localNoon(reportDay));
+        business.payTenDaysBeforeTheReportDay(fixture);
         ReportsHarness harness(fixture);
         QTRY_VERIFY(harness.reportShown());
         auto* dateEdit = harness.find<QDateEdit>(u"dateEdit"_s);
@@ -275,9 +280,7 @@ private slots:
         QFETCH(QStringList, absent);
         GuiFixture fixture;
         const SmallBusiness business(fixture);
-        fixture.clock.set(localNoon(reportDay.addDays(-10)));
-        fixture.jobs.postPayment(BillingAccount::customer, 4000, business.adaJobId, QString());
-        fixture.clock.set(localNoon(reportDay));
+        business.payTenDaysBeforeTheReportDay(fixture);
         ReportsHarness harness(fixture);
         QTRY_VERIFY(harness.reportShown());
         harness.find<QDateEdit>(u"dateEdit"_s)->setDate(reportDay.addDays(-daysBack));
