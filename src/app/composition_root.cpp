@@ -3,8 +3,8 @@
 #include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
-#include "gui/backup/qt_file_chooser.h"
 #include "gui/deliver.h"
+#include "gui/files/qt_file_chooser.h"
 #include "identity/legacy_identity_importer.h"
 #include "identity/secure_local_identity_repository.h"
 
@@ -117,7 +117,6 @@ void CompositionRoot::buildServicesAndShowApplication() {
         .scheduling = *m_customerJobRepository,
         .billing = *m_customerJobRepository,
         .printing = m_printing,
-        .saveFiles = m_saveFiles,
         .clock = m_clock,
         .recovery = *this,
         .files = *m_files,

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "gui/backup/executor_database_recovery.h"
-#include "gui/backup/file_chooser.h"
 #include "gui/database_executor.h"
-#include "gui/export/qt_save_file_chooser.h"
+#include "gui/files/file_chooser.h"
 #include "gui/printing/qt_print_service.h"
 #include "identity/local_sign_in_service.h"
 #include "identity/sqlcipher_local_identity_repository.h"
@@ -71,7 +70,6 @@ private:
     DatabasePathProvider m_databasePath;
     SystemClock m_clock;
     QtPrintService m_printing;
-    QtSaveFileChooser m_saveFiles;
     std::unique_ptr<WindowsDatabaseKeyStore> m_keyStore;
     std::unique_ptr<LocalSqlCipherDatabase> m_database;
     std::unique_ptr<DatabaseSteering> m_steering;

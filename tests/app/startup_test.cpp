@@ -411,7 +411,7 @@ private slots:
         const QByteArray damagedStore = test::readFileBytes(keyStore);
 
         auto files = std::make_unique<test::FakeFileChooser>();
-        files->answerWith(backup);
+        files->setAnswer(backup);
         CompositionRoot second(rootFolder, std::make_unique<test::InMemoryCredentialStorage>(),
                                std::move(files));
         startAndWait(second);

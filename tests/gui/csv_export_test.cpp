@@ -113,7 +113,7 @@ struct ExportHarness {
         , screen(makeScreen(section.stack)) {
         section.place(screen);
         section.stack.show();
-        fixture.saveFiles.setAnswer(path());
+        fixture.files.setAnswer(path());
     }
 
     QString path() const { return folder.filePath(u"export.csv"_s); }
@@ -190,7 +190,8 @@ private slots:
         QVERIFY(!rows.empty());
         QCOMPARE(folderEntries(harness.folder.path()), QStringList{u"export.csv"_s});
 
-        const SaveFileRequest& asked = fixture.saveFiles.requests().back();
+        QCOMPARE(fixture.files.asked().back().kind, FakeFileChooser::Kind::save);
+        const FileRequest& asked = fixture.files.asked().back().request;
         QCOMPARE(asked.title, u"Export CSV"_s);
         QCOMPARE(asked.suggestedName, u"Jobs-2025-03-05.csv"_s);
         QCOMPARE(asked.nameFilter, u"CSV files (*.csv)"_s);
@@ -202,7 +203,7 @@ private slots:
         const TrickyJobs jobs(fixture);
         ExportHarness harness(fixture, jobList(fixture));
         const QString target = harness.folder.filePath(u"missing/export.csv"_s);
-        fixture.saveFiles.setAnswer(target);
+        fixture.files.setAnswer(target);
         harness.exportNow();
         QTRY_VERIFY(harness.notice().startsWith(u"The CSV file could not be saved: "_s));
         QVERIFY(harness.notice().size() > u"The CSV file could not be saved: "_s.size());
@@ -213,7 +214,7 @@ private slots:
     void aCanceledDialogWritesNothing() {
         GuiFixture fixture;
         ExportHarness harness(fixture, jobList(fixture));
-        fixture.saveFiles.setAnswer(std::nullopt);
+        fixture.files.setAnswer(std::nullopt);
         harness.exportNow();
         QTRY_VERIFY(harness.button()->isEnabled());
         finishPendingWork(fixture.executor);
@@ -255,12 +256,12 @@ private slots:
         QTRY_VERIFY(harness->button()->isEnabled());
         ExecutorHold hold(fixture.executor);
         if (dialogOpen)
-            fixture.saveFiles.holdNextDialog();
+            fixture.files.holdNextDialog();
         harness->exportNow();
         if (!dialogOpen)
             QTRY_VERIFY(harness->running());
         delete harness->screen;
-        fixture.saveFiles.answerOpenDialog();
+        fixture.files.answerOpenDialog();
         hold.release();
         finishPendingWork(fixture.executor);
         QCOMPARE(folderEntries(harness->folder.path()), QStringList());
@@ -294,7 +295,7 @@ private slots:
         ExportHarness harness(fixture, reports(fixture));
         harness.exportNow();
         QTRY_COMPARE(harness.notice(), u"The CSV file was saved."_s);
-        QCOMPARE(fixture.saveFiles.requests().back().suggestedName,
+        QCOMPARE(fixture.files.asked().back().request.suggestedName,
                  u"Accounting-report-2025-03-05.csv"_s);
         const std::optional<Records> records = exported(harness.path());
         QVERIFY(records);

@@ -75,7 +75,7 @@ void answerPassphrase(const QWidget* host, const QString& typed) {
 }
 
 void backUpThrough(RecoveryFixture& users, const QString& target) {
-    users.fixture.files.answerWith(target);
+    users.fixture.files.setAnswer(target);
     click(users.screen.get(), u"backUpButton"_s);
     answerPassphrase(users.screen.get(), passphrase);
 }
@@ -83,7 +83,7 @@ void backUpThrough(RecoveryFixture& users, const QString& target) {
 // Chooses the file, types the passphrase and confirms that the data is replaced.
 void restoreThrough(const QWidget* host, FakeFileChooser& files, const QString& backup,
                     const QString& typed) {
-    files.answerWith(backup);
+    files.setAnswer(backup);
     click(host, u"restoreButton"_s);
     answerPassphrase(host, typed);
     auto* confirmation = openDialog<ConfirmationDialog>(host);
@@ -112,17 +112,23 @@ private slots:
         const QStringList backedUp = users.dump();
         backUpThrough(users, users.backupPath());
         QTRY_COMPARE(users.notice(), u"Backup saved."_s);
-        QCOMPARE(users.fixture.files.asked(),
-                 QStringList{u"Back up data | tolvane-backup-2025-03-05.tvbackup | Tolvane "
-                             u"Services backups (*.tvbackup)"_s});
+        QCOMPARE(users.fixture.files.asked().size(), 1U);
+        const FakeFileChooser::Asked& saving = users.fixture.files.asked().back();
+        QCOMPARE(saving.kind, FakeFileChooser::Kind::save);
+        QCOMPARE(saving.request.title, u"Back up data"_s);
+        QCOMPARE(saving.request.suggestedName, u"tolvane-backup-2025-03-05.tvbackup"_s);
+        QCOMPARE(saving.request.nameFilter, u"Tolvane Services backups (*.tvbackup)"_s);
+        QCOMPARE(saving.request.defaultSuffix, u"tvbackup"_s);
         QVERIFY(QFileInfo(users.backupPath()).size() > 0);
 
         users.fixture.addAccount(u"casey"_s, u"Casey Long"_s, u"employee"_s);
         const QStringList changed = users.dump();
         restoreThrough(users.screen.get(), users.fixture.files, users.backupPath(), passphrase);
         QTRY_COMPARE(users.notice(), u"The data was restored from the backup."_s);
-        QCOMPARE(users.fixture.files.asked().last(),
-                 u"Restore from backup |  | Tolvane Services backups (*.tvbackup)"_s);
+        const FakeFileChooser::Asked& opening = users.fixture.files.asked().back();
+        QCOMPARE(opening.kind, FakeFileChooser::Kind::open);
+        QCOMPARE(opening.request.title, u"Restore from backup"_s);
+        QCOMPARE(opening.request.nameFilter, u"Tolvane Services backups (*.tvbackup)"_s);
         QCOMPARE(users.dump(), backedUp);
         const QStringList kept = QDir(users.fixture.database.folders().root())
                                      .entryList({u"tolvane-before-restore-*.db"_s});
@@ -212,11 +218,11 @@ private slots:
 
     void aCanceledFileDialogAsksNothingMore() {
         RecoveryFixture users;
-        users.fixture.files.answerWith(QString());
+        users.fixture.files.setAnswer(std::nullopt);
         click(users.screen.get(), u"backUpButton"_s);
         click(users.screen.get(), u"restoreButton"_s);
         QCoreApplication::processEvents();
-        QCOMPARE(users.fixture.files.asked().size(), 2);
+        QCOMPARE(users.fixture.files.asked().size(), 2U);
         QVERIFY(!openDialog<PassphraseDialog>(users.screen.get()));
     }
 

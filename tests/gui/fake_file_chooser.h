@@ -1,27 +1,43 @@
 #pragma once
 
-#include "gui/backup/file_chooser.h"
+#include "gui/files/file_chooser.h"
 
-#include <QStringList>
+#include <QPromise>
+
+#include <memory>
+#include <vector>
 
 namespace tolvane::test {
 
-// File dialogs answered at once with the path the test set; an empty path
-// is a canceled dialog. Records each dialog's title and suggested name.
+// File dialogs the test answers: at once with the path it was given (none
+// answers as a canceled dialog), or, while held, when the test says so.
+// Records what each dialog asked.
 class FakeFileChooser final : public FileChooser {
 public:
-    QFuture<QString> chooseFileToSave(QWidget* parent, const QString& title,
-                                      const QString& suggestedName, const QString& filter) override;
-    QFuture<QString> chooseFileToOpen(QWidget* parent, const QString& title,
-                                      const QString& filter) override;
+    enum class Kind { save, open };
+    struct Asked {
+        Kind kind;
+        FileRequest request;
+    };
 
-    void answerWith(const QString& path) { m_answer = path; }
-    // "title | suggested name | filter" of every dialog opened, in order.
-    const QStringList& asked() const { return m_asked; }
+    QFuture<std::optional<QString>> chooseFileToSave(QWidget* parent,
+                                                     const FileRequest& request) override;
+    QFuture<std::optional<QString>> chooseFileToOpen(QWidget* parent,
+                                                     const FileRequest& request) override;
+
+    void setAnswer(std::optional<QString> path) { m_answer = std::move(path); }
+    // Leaves the next dialog open until answerOpenDialog().
+    void holdNextDialog() { m_hold = true; }
+    void answerOpenDialog();
+    const std::vector<Asked>& asked() const { return m_asked; }
 
 private:
-    QString m_answer;
-    QStringList m_asked;
+    QFuture<std::optional<QString>> open(Kind kind, const FileRequest& request);
+
+    std::optional<QString> m_answer;
+    bool m_hold = false;
+    std::shared_ptr<QPromise<std::optional<QString>>> m_open;
+    std::vector<Asked> m_asked;
 };
 
 } // namespace tolvane::test

@@ -132,7 +132,6 @@ WorkspaceServices GuiFixture::services() {
             jobs,
             jobs,
             printing,
-            saveFiles,
             clock,
             recovery,
             files,

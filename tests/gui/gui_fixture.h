@@ -2,7 +2,6 @@
 
 #include "fake_file_chooser.h"
 #include "fake_print_service.h"
-#include "fake_save_file_chooser.h"
 #include "gui/backup/executor_database_recovery.h"
 #include "gui/database_executor.h"
 #include "gui/pages/workspace_services.h"
@@ -114,7 +113,6 @@ struct GuiFixture {
     ObservedCustomerJobs customerJobs;
     RecordingActingUserSeat seat;
     FakePrintService printing;
-    FakeSaveFileChooser saveFiles;
     FakeFileChooser files;
     // Backs up and restores the fixture's database; a restore opens it again.
     ExecutorDatabaseRecovery recovery;

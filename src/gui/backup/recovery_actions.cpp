@@ -2,8 +2,8 @@
 
 #include "gui/backup/backup_texts.h"
 #include "gui/backup/database_recovery.h"
-#include "gui/backup/file_chooser.h"
 #include "gui/deliver.h"
+#include "gui/files/file_chooser.h"
 #include "gui/widgets/common_texts.h"
 #include "gui/widgets/confirmation_dialog.h"
 #include "platform/errors.h"
@@ -51,12 +51,12 @@ void RecoveryActions::backUp() {
                             .date();
     const QString suggested =
         text(backupFilePrefix) + today.toString(Qt::ISODate) + text(backupFileExtension);
-    deliver(this,
-            m_services.files.chooseFileToSave(m_host, text(backUpTitle), suggested,
-                                              text(backupFileFilter)),
-            [this](const QString& path) {
-                if (!path.isEmpty())
-                    askPassphrase(PassphraseDialog::Purpose::backUp, path);
+    const FileRequest request{text(backUpTitle), text(backupFileFilter), suggested,
+                              text(backupFileExtension).mid(1)};
+    deliver(this, m_services.files.chooseFileToSave(m_host, request),
+            [this](std::optional<QString> path) {
+                if (path)
+                    askPassphrase(PassphraseDialog::Purpose::backUp, *path);
             });
 }
 
@@ -64,10 +64,11 @@ void RecoveryActions::restore() {
     if (m_running)
         return;
     deliver(this,
-            m_services.files.chooseFileToOpen(m_host, text(restoreTitle), text(backupFileFilter)),
-            [this](const QString& path) {
-                if (!path.isEmpty())
-                    askPassphrase(PassphraseDialog::Purpose::restore, path);
+            m_services.files.chooseFileToOpen(m_host,
+                                              {text(restoreTitle), text(backupFileFilter)}),
+            [this](std::optional<QString> path) {
+                if (path)
+                    askPassphrase(PassphraseDialog::Purpose::restore, *path);
             });
 }
 

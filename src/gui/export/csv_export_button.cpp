@@ -3,7 +3,7 @@
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
 #include "gui/export/export_texts.h"
-#include "gui/export/save_file_chooser.h"
+#include "gui/files/file_chooser.h"
 #include "gui/widgets/brief_notice.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/common_texts.h"
@@ -46,7 +46,7 @@ CsvExportButton::CsvExportButton(WorkspaceServices services, std::function<CsvEx
                                  QWidget* parent)
     : QWidget(parent)
     , m_executor(services.executor)
-    , m_chooser(services.saveFiles)
+    , m_chooser(services.files)
     , m_takeExport(std::move(takeExport)) {
     setObjectName(u"csvExport"_s);
     m_button = makeButton(text(exportCsvText), u"exportCsvButton"_s, ButtonKind::outlined, this);
@@ -120,10 +120,10 @@ void CsvExportButton::chooseFile() {
     CsvExport records = m_takeExport();
     m_choosing = true;
     showState();
-    const SaveFileRequest request{text(exportCsvDialogTitle), records.suggestedName,
-                                  text(csvNameFilter), text(csvSuffix)};
+    const FileRequest request{text(exportCsvDialogTitle), text(csvNameFilter),
+                              records.suggestedName, text(csvSuffix)};
     deliver(
-        this, m_chooser.chooseSavePath(this, request),
+        this, m_chooser.chooseFileToSave(this, request),
         [this, records = std::move(records)](std::optional<QString> path) mutable {
             m_choosing = false;
             if (path)

@@ -52,7 +52,7 @@ private:
     void showState();
 
     DatabaseExecutor& m_executor;
-    SaveFileChooser& m_chooser;
+    FileChooser& m_chooser;
     std::function<CsvExport()> m_takeExport;
     bool m_available = false;
     bool m_choosing = false;

@@ -16,7 +16,6 @@ class DatabaseRecovery;
 class FileChooser;
 class LocalSignInService;
 class PrintService;
-class SaveFileChooser;
 class SchedulingRepository;
 
 // What the root application hands down to its screens. Every object lives for
@@ -33,13 +32,11 @@ struct WorkspaceServices {
     BillingRepository& billing;
     // The platform's printing; used on the GUI thread.
     PrintService& printing;
-    // Where exported files go; used on the GUI thread.
-    SaveFileChooser& saveFiles;
     // "Now" for the records a screen builds.
     const Clock& clock;
     // Backing up the data and restoring it; administrators only.
     DatabaseRecovery& recovery;
-    // The platform's file dialogs.
+    // The platform's file dialogs; used on the GUI thread.
     FileChooser& files;
     // The user administration client acting for the signed-in account.
     std::function<LocalUserAdministrationClient(const LocalIdentity& signedIn)> userAdministration;
