@@ -40,10 +40,6 @@ QByteArray checksum(QByteArrayView bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-[[noreturn]] void refuse(const char16_t* sentence) {
-    throw StateError(QString::fromUtf16(sentence));
-}
-
 } // namespace
 
 QByteArray BackupHeader::encode() const {

@@ -1,11 +1,12 @@
 #include "backup/database_backup.h"
 #include "backup/backup_header.h"
 #include "backup/database_export.h"
+#include "backup/file_copy.h"
 #include "backup/scratch_file.h"
 #include "platform/errors.h"
+#include "platform/file_failure.h"
 #include "platform/secure_random.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,13 +16,6 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 namespace {
 
-constexpr qint64 copyChunk = 1 << 20;
-
-[[noreturn]] void failWriting(const QString& path, const QFileDevice& file) {
-    throw PlatformError(file.error(), u"Unable to write %1: %2"_s.arg(
-                                          QDir::toNativeSeparators(path), file.errorString()));
-}
-
 // The header, then the exported database's bytes, into a file beside the
 // target that replaces it only once it is whole and flushed.
 void writeBackupFile(const QString& targetPath, const BackupHeader& header,
@@ -29,25 +23,16 @@ void writeBackupFile(const QString& targetPath, const BackupHeader& header,
                      int to) {
     QFile database(databasePath);
     if (!database.open(QIODevice::ReadOnly))
-        throw PlatformError(database.error(),
-                            u"Unable to read %1: %2"_s.arg(QDir::toNativeSeparators(databasePath),
-                                                           database.errorString()));
+        failFileAccess(u"read"_s, databasePath, database);
     QSaveFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly) || target.write(header.encode()) != header.encodedLength)
-        failWriting(targetPath, target);
-    qint64 copied = 0;
-    const qint64 total = database.size();
-    while (!database.atEnd()) {
-        const QByteArray chunk = database.read(copyChunk);
-        if (chunk.isEmpty() && database.error() != QFileDevice::NoError)
-            throw PlatformError(database.error(), database.errorString());
-        if (target.write(chunk) != chunk.size())
-            failWriting(targetPath, target);
-        copied += chunk.size();
-        reportProgress(progress, from + int((to - from) * copied / std::max<qint64>(total, 1)));
-    }
+        failFileAccess(u"write"_s, targetPath, target);
+    const qint64 total = std::max<qint64>(database.size(), 1);
+    copyRemainingBytes(database, target, [&](qint64 copied) {
+        reportProgress(progress, from + int((to - from) * copied / total));
+    });
     if (!target.commit())
-        failWriting(targetPath, target);
+        failFileAccess(u"write"_s, targetPath, target);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "backup/backup_header.h"
 #include "backup/backup_messages.h"
 #include "backup/database_export.h"
+#include "backup/file_copy.h"
 #include "backup/scratch_file.h"
 #include "platform/errors.h"
+#include "platform/file_failure.h"
 #include "storage/keyed_connection.h"
 #include "storage/schema_migration.h"
 
@@ -17,34 +19,17 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 namespace {
 
-constexpr qint64 copyChunk = 1 << 20;
 constexpr auto previousDatabasePrefix = u"tolvane-before-restore-";
 constexpr auto previousKeyStorePrefix = u"tolvane-key-store-before-restore-";
-
-[[noreturn]] void refuse(const char16_t* sentence) {
-    throw StateError(QString::fromUtf16(sentence));
-}
-
-[[noreturn]] void failOn(const QString& action, const QString& path, const QFileDevice& file) {
-    throw PlatformError(
-        file.error(),
-        u"Unable to %1 %2: %3"_s.arg(action, QDir::toNativeSeparators(path), file.errorString()));
-}
 
 // The backup's database, after its header, as a file of its own the engine can open.
 void extractDatabase(QFile& backup, const QString& targetPath) {
     QFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        failOn(u"write"_s, targetPath, target);
-    while (!backup.atEnd()) {
-        const QByteArray chunk = backup.read(copyChunk);
-        if (chunk.isEmpty() && backup.error() != QFileDevice::NoError)
-            failOn(u"read"_s, backup.fileName(), backup);
-        if (target.write(chunk) != chunk.size())
-            failOn(u"write"_s, targetPath, target);
-    }
+        failFileAccess(u"write"_s, targetPath, target);
+    copyRemainingBytes(backup, target);
     if (!target.flush())
-        failOn(u"write"_s, targetPath, target);
+        failFileAccess(u"write"_s, targetPath, target);
 }
 
 // Opens the backup's database with its key and refuses it unless every page
@@ -84,7 +69,7 @@ QString moveAside(const QString& path, const char16_t* prefix, const QString& su
         if (file.rename(target))
             return target;
         if (!QFileInfo::exists(target))
-            failOn(u"move"_s, path, file);
+            failFileAccess(u"move"_s, path, file);
     }
 }
 
@@ -113,7 +98,7 @@ void putInPlace(ScratchFile& restored, const QString& databasePath, Instant now,
         if (leftJournal.exists() &&
             !leftJournal.rename(*outcome.previousDatabase + u"-journal"_s)) {
             QFile::rename(*outcome.previousDatabase, databasePath);
-            failOn(u"move"_s, journal, leftJournal);
+            failFileAccess(u"move"_s, journal, leftJournal);
         }
     }
     QFile copy(restored.path());
@@ -122,7 +107,7 @@ void putInPlace(ScratchFile& restored, const QString& databasePath, Instant now,
             QFile::rename(*outcome.previousDatabase + u"-journal"_s, journal);
             QFile::rename(*outcome.previousDatabase, databasePath);
         }
-        failOn(u"move"_s, restored.path(), copy);
+        failFileAccess(u"move"_s, restored.path(), copy);
     }
     restored.keep();
 }
@@ -136,7 +121,7 @@ RestoreOutcome restoreDatabase(const QString& backupPath, const QString& passphr
     reportProgress(progress, 0);
     QFile backup(backupPath);
     if (!backup.open(QIODevice::ReadOnly))
-        failOn(u"read"_s, backupPath, backup);
+        failFileAccess(u"read"_s, backupPath, backup);
     const BackupHeader header =
         BackupHeader::decode(backup.read(BackupHeader::encodedLength), backup.size());
     const QByteArray key = deriveBackupKey(passphrase, header.salt, header.iterations);

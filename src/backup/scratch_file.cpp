@@ -1,7 +1,6 @@
 #include "backup/scratch_file.h"
-#include "platform/errors.h"
+#include "platform/file_failure.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -13,9 +12,7 @@ ScratchFile::ScratchFile(const QString& beside) {
     QTemporaryFile file(beside + u".XXXXXX"_s);
     file.setAutoRemove(false);
     if (!file.open())
-        throw PlatformError(
-            file.error(),
-            u"Unable to write %1: %2"_s.arg(QDir::toNativeSeparators(beside), file.errorString()));
+        failFileAccess(u"write"_s, beside, file);
     m_path = file.fileName();
 }
 

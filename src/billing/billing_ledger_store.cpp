@@ -30,10 +30,6 @@ bool anyIssued(const std::vector<StoredInvoice>& invoices) {
     });
 }
 
-[[noreturn]] void refuse(const char16_t* sentence) {
-    throw StateError(QString::fromUtf16(sentence));
-}
-
 } // namespace
 
 std::vector<BillingEntry> BillingLedgerStore::listBillingEntries(const QString& jobId) {

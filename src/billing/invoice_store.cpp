@@ -47,10 +47,6 @@ bool isDecimalDigits(const QString& text) {
            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-[[noreturn]] void refuse(const char16_t* sentence) {
-    throw StateError(QString::fromUtf16(sentence));
-}
-
 } // namespace
 
 std::vector<JobInvoice> InvoiceStore::listInvoices(const QString& jobId) {

@@ -64,10 +64,6 @@ BillingEntry paymentEntry(const QString& entryId, const QString& jobId, BillingA
     };
 }
 
-[[noreturn]] void refuse(const char16_t* sentence) {
-    throw StateError(QString::fromUtf16(sentence));
-}
-
 } // namespace
 
 std::vector<AccountPayment> PaymentStore::listPaymentsForJob(const QString& jobId) {

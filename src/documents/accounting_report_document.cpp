@@ -3,6 +3,7 @@
 #include "documents/document_output.h"
 #include "documents/document_texts.h"
 #include "money/money.h"
+#include "platform/text_constant.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,14 +16,10 @@ const QColor headingFill(55, 71, 79);
 const QColor slateGrey(84, 110, 122);
 const QColor lightBlueGrey(176, 190, 197);
 const QColor lightGrey(241, 243, 245);
-const QColor footerGrey(117, 117, 117);
+const QColor reportFooterGrey(117, 117, 117);
 
 constexpr qreal smallSize = 9.25;
 constexpr qreal largeSize = 11.5;
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 TableStyle reportTableStyle() {
     TableStyle style;
@@ -128,7 +125,7 @@ FlowDocument accountingReportDocument(const AccountingReportSnapshot& report, QD
             {text(reportPastDayNote).arg(date, documentDateText(printedOn)),
              {smallSize, false, slateGrey}});
     document.header.gapBelow = 10;
-    document.footer = {smallSize, false, footerGrey};
+    document.footer = {smallSize, false, reportFooterGrey};
 
     document.blocks.push_back(summaryBoxes(report));
     addSection(document.blocks, reportReceivablesTitle, receivablesTable(report),

@@ -7,8 +7,6 @@ namespace tolvane {
 
 namespace {
 
-// Tolerance for comparing measured offsets.
-constexpr qreal epsilon = 0.001;
 // How many table rows are measured between two progress reports.
 constexpr std::size_t rowsPerReport = 256;
 
@@ -21,7 +19,7 @@ std::vector<qreal> lineCuts(qreal above, int lineCount, qreal lineHeight) {
 }
 
 bool lineInPart(qreal top, qreal lineHeight, qreal from, qreal to) {
-    return top >= from - epsilon && top + lineHeight <= to + epsilon;
+    return top >= from - layoutTolerance && top + lineHeight <= to + layoutTolerance;
 }
 
 qreal alignedLeft(Qt::Alignment alignment, qreal left, qreal right, qreal textWidth) {
@@ -111,7 +109,7 @@ Band tableRowBand(int row, const QStringList& cells, const TableBlock& table,
                   const std::vector<qreal>& widths, const TextMeasure& measure) {
     const TableStyle& style = table.style;
     const bool heading = row < 0;
-    const TextStyle& text = heading ? style.heading : style.body;
+    const DocumentTextStyle& text = heading ? style.heading : style.body;
     const qreal padding = style.cellPadding.left() + style.cellPadding.right();
     std::vector<QStringList> cellLines;
     int lineCount = 1;
@@ -164,7 +162,7 @@ Band tableRowBand(int row, const QStringList& cells, const TableBlock& table,
 }
 
 Band amountLinesBand(const AmountLinesBlock& block, qreal width, const TextMeasure& measure) {
-    TextStyle bold = block.style;
+    DocumentTextStyle bold = block.style;
     bold.bold = true;
     Band band;
     for (const AmountLine& line : block.lines)
@@ -181,7 +179,7 @@ Band amountLinesBand(const AmountLinesBlock& block, qreal width, const TextMeasu
                 items.push_back(PlacedRule{QLineF(left, top, right, top), block.ruleColor, 0.75});
                 top += block.ruleGap;
             }
-            const TextStyle& style = line.bold ? bold : block.style;
+            const DocumentTextStyle& style = line.bold ? bold : block.style;
             items.push_back(placedText(measure, {line.label, style}, QPointF(left, top)));
             const qreal amountWidth = measure.width(style, line.amount);
             items.push_back(

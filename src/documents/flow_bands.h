@@ -10,6 +10,9 @@
 
 namespace tolvane {
 
+// Heights closer than this, in points, count as equal when fitting bands on a page.
+inline constexpr qreal layoutTolerance = 0.001;
+
 // A strip of the text width, measured before it is placed: a paragraph, a row
 // of boxes, one table row. It is placed whole, or cut at one of its cuts when
 // it is taller than what is left of a page.

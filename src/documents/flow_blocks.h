@@ -18,7 +18,7 @@ namespace tolvane {
 
 struct StyledText {
     QString text;
-    TextStyle style;
+    DocumentTextStyle style;
 };
 
 // A paragraph across the text width, wrapped; it moves whole to the next page
@@ -53,9 +53,9 @@ struct SummaryBoxStyle {
     qreal borderWidth = 1;
     qreal cornerRadius = 0;
     QMarginsF padding;
-    TextStyle label;
+    DocumentTextStyle label;
     qreal labelGap = 0;
-    TextStyle value;
+    DocumentTextStyle value;
 };
 
 // Boxes of equal width side by side across the text width.
@@ -83,9 +83,9 @@ enum class CellText {
 };
 
 struct TableStyle {
-    TextStyle heading;
+    DocumentTextStyle heading;
     QColor headingFill;
-    TextStyle body;
+    DocumentTextStyle body;
     // Body rows alternate between these fills, starting with the first; an
     // invalid colour paints nothing.
     QColor bodyFill;
@@ -118,7 +118,7 @@ struct AmountLine {
 struct AmountLinesBlock {
     qreal width = 0;
     std::vector<AmountLine> lines;
-    TextStyle style;
+    DocumentTextStyle style;
     QColor ruleColor;
     qreal ruleGap = 0;
 };
@@ -141,7 +141,7 @@ struct FlowDocument {
     QPageLayout page;
     PageHeader header;
     // "Page i of n", right-aligned at the foot of every page.
-    TextStyle footer;
+    DocumentTextStyle footer;
     // Extra space at the top of the body on pages after the first, where the
     // flow continues straight under the header.
     qreal continuationGap = 0;

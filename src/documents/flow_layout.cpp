@@ -8,8 +8,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr qreal epsilon = 0.001;
-
 // The first part of a band that may stand alone on a page.
 qreal firstPartHeight(const Band& band) {
     return band.cuts.empty() ? band.height : band.cuts.front();
@@ -67,7 +65,7 @@ private:
     void placeSpacer(const Band& band) {
         if (m_pageEmpty && m_model.pages.size() > 1)
             return;
-        if (band.height > room() + epsilon) {
+        if (band.height > room() + layoutTolerance) {
             newPage();
             return;
         }
@@ -79,19 +77,19 @@ private:
         qreal from = 0;
         while (true) {
             const qreal remaining = band.height - from;
-            if (remaining <= room() + epsilon) {
+            if (remaining <= room() + layoutTolerance) {
                 placePart(band, from, band.height);
                 return;
             }
-            if (!m_pageEmpty && remaining <= continuationRoom() + epsilon) {
+            if (!m_pageEmpty && remaining <= continuationRoom() + layoutTolerance) {
                 newPage();
                 continue;
             }
             // Taller than a page: cut at the last boundary that fits.
-            const auto after =
-                std::upper_bound(band.cuts.begin(), band.cuts.end(), from + room() + epsilon);
+            const auto after = std::upper_bound(band.cuts.begin(), band.cuts.end(),
+                                                from + room() + layoutTolerance);
             qreal cut = after == band.cuts.begin() ? from : *std::prev(after);
-            if (cut <= from + epsilon) {
+            if (cut <= from + layoutTolerance) {
                 if (!m_pageEmpty) {
                     newPage();
                     continue;

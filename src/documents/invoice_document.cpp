@@ -5,6 +5,7 @@
 #include "documents/document_texts.h"
 #include "money/money.h"
 #include "platform/errors.h"
+#include "platform/text_constant.h"
 #include "storage/calendar_date.h"
 
 namespace tolvane {
@@ -12,16 +13,12 @@ namespace tolvane {
 namespace {
 
 const QColor slate(55, 71, 79);
-const QColor footerGrey(97, 97, 97);
+const QColor invoiceFooterGrey(97, 97, 97);
 const QColor ruleGrey(158, 158, 158);
 
 constexpr qreal pageMargin = 40;
 constexpr qreal bodyPointSize = 10;
 constexpr qreal tablePointSize = 8;
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 StyledText plain(const QString& line) {
     return {line, {bodyPointSize, false, Qt::black}};
@@ -85,7 +82,7 @@ FlowDocument invoiceDocument(const JobInvoice& invoice, const QString& jobNumber
         plain(text(invoiceDocumentJobPrefix) + jobNumber),
         plain(invoice.issueDate ? documentDateText(*invoice.issueDate) : QString()),
     };
-    document.footer = {8, false, footerGrey};
+    document.footer = {8, false, invoiceFooterGrey};
     document.continuationGap = 18;
 
     std::vector<FlowBlock>& blocks = document.blocks;

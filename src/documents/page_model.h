@@ -20,7 +20,7 @@ struct PlacedText {
     QRectF rect;
     qreal ascent = 0;
     QString text;
-    TextStyle style;
+    DocumentTextStyle style;
     std::optional<QRectF> clip;
 };
 

@@ -50,7 +50,7 @@ public:
 private:
     QPainter& m_painter;
     qreal m_deviceDpi;
-    std::optional<TextStyle> m_style;
+    std::optional<DocumentTextStyle> m_style;
 };
 
 } // namespace

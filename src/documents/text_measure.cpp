@@ -16,7 +16,7 @@ constexpr int pointDotsPerMeter = 2835;
 // line a point and a half taller than its design.
 constexpr qreal metricScale = 16;
 
-TextStyle enlarged(TextStyle style) {
+DocumentTextStyle enlarged(DocumentTextStyle style) {
     style.pointSize *= metricScale;
     return style;
 }
@@ -29,7 +29,7 @@ TextMeasure::TextMeasure()
     m_device.setDotsPerMeterY(pointDotsPerMeter);
 }
 
-const QFontMetricsF& TextMeasure::metrics(const TextStyle& style) const {
+const QFontMetricsF& TextMeasure::metrics(const DocumentTextStyle& style) const {
     for (const auto& [known, metrics] : m_metrics)
         if (known == style)
             return *metrics;
@@ -38,19 +38,20 @@ const QFontMetricsF& TextMeasure::metrics(const TextStyle& style) const {
     return *m_metrics.back().second;
 }
 
-qreal TextMeasure::lineHeight(const TextStyle& style) const {
+qreal TextMeasure::lineHeight(const DocumentTextStyle& style) const {
     return metrics(style).height() / metricScale;
 }
 
-qreal TextMeasure::ascent(const TextStyle& style) const {
+qreal TextMeasure::ascent(const DocumentTextStyle& style) const {
     return metrics(style).ascent() / metricScale;
 }
 
-qreal TextMeasure::width(const TextStyle& style, const QString& text) const {
+qreal TextMeasure::width(const DocumentTextStyle& style, const QString& text) const {
     return metrics(style).horizontalAdvance(text) / metricScale;
 }
 
-QStringList TextMeasure::wrap(const TextStyle& style, const QString& text, qreal width) const {
+QStringList TextMeasure::wrap(const DocumentTextStyle& style, const QString& text,
+                              qreal width) const {
     QString laidOut = text;
     laidOut.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(laidOut, documentFont(enlarged(style)), &m_device);

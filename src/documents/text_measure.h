@@ -19,19 +19,19 @@ class TextMeasure {
 public:
     TextMeasure();
 
-    qreal lineHeight(const TextStyle& style) const;
-    qreal ascent(const TextStyle& style) const;
-    qreal width(const TextStyle& style, const QString& text) const;
+    qreal lineHeight(const DocumentTextStyle& style) const;
+    qreal ascent(const DocumentTextStyle& style) const;
+    qreal width(const DocumentTextStyle& style, const QString& text) const;
     // The text broken into lines no wider than width (at word boundaries,
     // inside a word only when it is longer than a line); line breaks in the
     // text are kept. Never empty: an empty text is one empty line.
-    QStringList wrap(const TextStyle& style, const QString& text, qreal width) const;
+    QStringList wrap(const DocumentTextStyle& style, const QString& text, qreal width) const;
 
 private:
-    const QFontMetricsF& metrics(const TextStyle& style) const;
+    const QFontMetricsF& metrics(const DocumentTextStyle& style) const;
 
     QImage m_device;
-    mutable std::vector<std::pair<TextStyle, std::unique_ptr<QFontMetricsF>>> m_metrics;
+    mutable std::vector<std::pair<DocumentTextStyle, std::unique_ptr<QFontMetricsF>>> m_metrics;
 };
 
 // The text on one line: line breaks become blanks.

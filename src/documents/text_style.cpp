@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane {
 
-QFont documentFont(const TextStyle& style, qreal deviceDpi) {
+QFont documentFont(const DocumentTextStyle& style, qreal deviceDpi) {
     QFont font(u"Helvetica"_s);
     font.setStyleHint(QFont::SansSerif);
     // Outline metrics without hinting, so widths measured at 72 dpi hold on a

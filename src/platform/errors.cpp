@@ -29,8 +29,13 @@ PlatformError::PlatformError(std::int32_t code, QString sentence)
     , m_code(code) {}
 
 QString errorDisplayText(const std::exception& error) {
-    if (const auto* known = dynamic_cast<const TolvaneError*>(&error)) return known->displayText();
+    if (const auto* known = dynamic_cast<const TolvaneError*>(&error))
+        return known->displayText();
     return QString::fromUtf8(error.what());
+}
+
+void refuse(const char16_t* sentence) {
+    throw StateError(QString::fromUtf16(sentence));
 }
 
 } // namespace tolvane

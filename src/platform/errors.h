@@ -30,6 +30,9 @@ private:
     QString m_sentence;
 };
 
+// Refuses the operation with one of the system's sentences.
+[[noreturn]] void refuse(const char16_t* sentence);
+
 // An argument outside what the operation accepts.
 class InvalidArgument : public TolvaneError {
 public:

@@ -2,8 +2,10 @@
 #include "platform/application_data_folder.h"
 #include "platform/data_protection.h"
 #include "platform/errors.h"
+#include "platform/file_failure.h"
 #include "platform/private_file.h"
 #include "platform/secure_random.h"
+#include "platform/text_constant.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane {
 namespace {
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 QString newKey() {
     return QString::fromLatin1(secureRandomBytes(32).toBase64(QByteArray::Base64UrlEncoding));
@@ -98,8 +96,7 @@ QString WindowsDatabaseKeyStore::getOrCreateKey() {
 KeyStoreEntries WindowsDatabaseKeyStore::readMap(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(file.error(), u"Unable to read %1: %2"_s.arg(
-                                              QDir::toNativeSeparators(path), file.errorString()));
+        failFileAccess(u"read"_s, path, file);
     const QByteArray blob = file.readAll();
 
     QByteArray plain;

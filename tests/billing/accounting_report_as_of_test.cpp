@@ -12,10 +12,6 @@ using namespace std::chrono;
 
 namespace {
 
-const QString adaJob = QString::fromUtf16(adaJobId);
-const QString adaSecondJob = QString::fromUtf16(adaSecondJobId);
-const QString graceJob = QString::fromUtf16(graceJobId);
-
 Instant localInstant(QDate day, QTime time) {
     return instantFromMilliseconds(QDateTime(day, time, Qt::LocalTime).toMSecsSinceEpoch());
 }

@@ -9,13 +9,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 using namespace std::chrono;
 
-namespace {
-
-const QString adaJob = QString::fromUtf16(adaJobId);
-const QString graceJob = QString::fromUtf16(graceJobId);
-
-} // namespace
-
 class AccountingReportTest : public QObject {
     Q_OBJECT
 

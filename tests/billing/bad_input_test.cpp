@@ -13,10 +13,6 @@ using namespace tolvane::test;
 
 namespace {
 
-const QString adaJob = QString::fromUtf16(adaJobId);
-const QString adaSecondJob = QString::fromUtf16(adaSecondJobId);
-const QString graceJob = QString::fromUtf16(graceJobId);
-
 // Ada's first job with an entry on an issued, taxed invoice that a payment
 // paid and a voided payment had paid, an entry on an old draft, and a free
 // entry; her second job (no agency) with an agency entry.

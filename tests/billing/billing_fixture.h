@@ -21,6 +21,9 @@ inline constexpr auto billingActorId = u"user-ada";
 inline constexpr auto adaJobId = u"j-ada-1";
 inline constexpr auto adaSecondJobId = u"j-ada-2";
 inline constexpr auto graceJobId = u"j-grace";
+inline const QString adaJob = QString::fromUtf16(adaJobId);
+inline const QString adaSecondJob = QString::fromUtf16(adaSecondJobId);
+inline const QString graceJob = QString::fromUtf16(graceJobId);
 
 // One row of accounting_audit.
 struct AuditRow {

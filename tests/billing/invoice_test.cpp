@@ -17,8 +17,6 @@ using namespace std::chrono;
 
 namespace {
 
-const QString adaJob = QString::fromUtf16(adaJobId);
-
 // An invoice as an older release issued it, under the given number.
 void insertIssued(SqliteConnection& connection, const QString& invoiceId, const QString& number) {
     connection.execute(

@@ -10,8 +10,6 @@ using namespace std::chrono;
 
 namespace {
 
-const QString adaJob = QString::fromUtf16(adaJobId);
-
 QStringList listedIds(BillingFixture& fixture, const QString& jobId) {
     QStringList ids;
     for (const BillingEntry& entry : fixture.repository.listBillingEntries(jobId))

@@ -11,10 +11,6 @@ using namespace std::chrono;
 
 namespace {
 
-const QString adaJob = QString::fromUtf16(adaJobId);
-const QString adaSecondJob = QString::fromUtf16(adaSecondJobId);
-const QString graceJob = QString::fromUtf16(graceJobId);
-
 // invoice number -> amount applied, in the payment's order.
 QStringList applications(const AccountPayment& payment) {
     QStringList applied;

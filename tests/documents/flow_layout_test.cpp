@@ -14,7 +14,7 @@ using namespace tolvane::test;
 
 namespace {
 
-const TextStyle body{9, false, Qt::black};
+const DocumentTextStyle body{9, false, Qt::black};
 
 // A small square page, so a few rows fill it.
 FlowDocument smallDocument() {

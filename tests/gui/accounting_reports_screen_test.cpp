@@ -23,10 +23,6 @@ using namespace tolvane::test;
 
 namespace {
 
-Instant localNoon(QDate day) {
-    return instantFromMilliseconds(QDateTime(day, QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch());
-}
-
 const QDate reportDay(2025, 3, 5);
 
 // Ada's job 10001 with a $100.00 invoice issued 45 days before the report

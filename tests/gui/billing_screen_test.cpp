@@ -24,11 +24,10 @@ using namespace tolvane::test;
 
 namespace {
 
-
 const Instant openedAt = parseInstant(u"2025-03-01T10:00:00Z"_s);
 
 // Ada's job 1000017, billed to her and, when named, to an agency.
-Job storedAdaJob(GuiFixture& fixture, const QString& agency = QString()) {
+Job storedBillingJob(GuiFixture& fixture, const QString& agency = QString()) {
     const Address elm =
         storedAddress(fixture, u"a-elm"_s, u"12 Elm St"_s, u"Springfield"_s, u"IL"_s, u"62701"_s);
     const Customer ada = storedCustomer(fixture, u"c-ada"_s, u"Ada"_s, u"Lovelace"_s, u"a-elm"_s);
@@ -139,11 +138,6 @@ QStringList entryRows(GuiFixture& fixture) {
                    {"category", "account", "amount_cents", "cost_cents", "reference"});
 }
 
-QStringList dump(GuiFixture& fixture) {
-    fixture.executor.waitForIdle();
-    return databaseDump(fixture.database.connection());
-}
-
 QVariant rowData(const QListView* view, int row, int role) {
     return view->model()->index(row, 0).data(role);
 }
@@ -156,7 +150,7 @@ class BillingScreenTest : public QObject {
 private slots:
     void showsTheFiguresAndEntriesOfASmallLedger() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer, 10000,
                     QDate(2025, 3, 1), 4000, u"Diagnosis"_s);
         storedEntry(fixture, job, u"e2"_s, u"Parts"_s, BillingAccount::agency, 5000,
@@ -200,7 +194,7 @@ private slots:
 
     void anEmptyLedgerSaysSo() {
         GuiFixture fixture;
-        BillingHarness harness(fixture, storedAdaJob(fixture));
+        BillingHarness harness(fixture, storedBillingJob(fixture));
         harness.waitLoaded();
         QVERIFY(harness.shows(u"noEntriesLabel"_s));
         QVERIFY(shownTexts(harness.screen).contains(u"No billing entries."_s));
@@ -209,7 +203,7 @@ private slots:
 
     void issuedInvoicesLockTheirEntriesAndShowTheirActivity() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer, 10000,
                     QDate(2025, 3, 1), 0, QString(), QString(), true);
         fixture.jobs.createInvoice(BillingAccount::customer, job.job_id, 1000);
@@ -301,7 +295,7 @@ private slots:
         GuiFixture fixture;
         fixture.printing.setCanPrint(printerInstalled);
         fixture.printing.setAnswer(FakePrintService::Answer(answer));
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer, 10000,
                     QDate(2025, 3, 1));
         fixture.jobs.createInvoice(BillingAccount::customer, job.job_id, 0);
@@ -319,7 +313,7 @@ private slots:
 
     void viewingAnIssuedInvoiceOpensItsPreview() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer, 10000,
                     QDate(2025, 3, 1));
         fixture.jobs.createInvoice(BillingAccount::customer, job.job_id, 0);
@@ -331,7 +325,7 @@ private slots:
 
     void addingAndEditingAnEntryStoresIt() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         BillingHarness harness(fixture, job);
         harness.waitLoaded();
         click(harness.screen, u"quickBillButton"_s);
@@ -361,7 +355,7 @@ private slots:
 
     void deletingAnEntryAsksFirst() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer, 10000,
                     QDate(2025, 3, 1));
         BillingHarness harness(fixture, job);
@@ -387,7 +381,7 @@ private slots:
 
     void paymentsArePostedAndVoided() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         BillingHarness harness(fixture, job);
         harness.waitLoaded();
         click(harness.screen, u"quickPayButton"_s);
@@ -429,7 +423,7 @@ private slots:
 
     void everyGenerationAsksTheRateStartingFromTheDefault() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer, 10000,
                     QDate(2025, 3, 1), 0, QString(), QString(), true);
         BillingHarness harness(fixture, job);
@@ -463,7 +457,7 @@ private slots:
 
     void draftsAreIssuedOnceAndDeletedWithoutAsking() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         const BillingEntry charge =
             storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer, 10000,
                         QDate(2025, 3, 1), 0, u"Door seal"_s, QString(), true);
@@ -512,7 +506,7 @@ private slots:
 
     void aDraftIsDeletedWithoutAsking() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         const BillingEntry charge = storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s,
                                                 BillingAccount::customer, 10000, QDate(2025, 3, 1));
         storedDraft(fixture, job, charge, 0, 0);
@@ -551,7 +545,7 @@ private slots:
         QFETCH(QString, area);
         QFETCH(QString, shown);
         GuiFixture fixture;
-        BillingHarness harness(fixture, storedAdaJob(fixture));
+        BillingHarness harness(fixture, storedBillingJob(fixture));
         harness.waitLoaded();
         if (action == 0) {
             click(harness.screen, u"quickAgencyPayButton"_s);
@@ -580,7 +574,7 @@ private slots:
 
     void aFailedIssueShowsInItsCard() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         const BillingEntry charge = storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s,
                                                 BillingAccount::customer, 10000, QDate(2025, 3, 1));
         storedDraft(fixture, job, charge, 0, 0);
@@ -600,7 +594,7 @@ private slots:
 
     void aLostDatabaseShowsTheLoadError() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         fixture.connection.setOpen(false);
         BillingHarness harness(fixture, job);
         QTRY_COMPARE(harness.error(u"loadError"_s), u"Billing entries could not be loaded."_s);
@@ -609,7 +603,7 @@ private slots:
 
     void canceledDialogsChangeNothing() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture, u"Acme Warranty"_s);
+        const Job job = storedBillingJob(fixture, u"Acme Warranty"_s);
         storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s, BillingAccount::customer, 10000,
                     QDate(2025, 3, 1));
         BillingHarness harness(fixture, job);
@@ -635,7 +629,7 @@ private slots:
 
     void closingWhileTheLoadIsHeldDropsIt() {
         GuiFixture fixture;
-        const Job job = storedAdaJob(fixture);
+        const Job job = storedBillingJob(fixture);
         ExecutorHold hold(fixture.executor);
         auto harness = std::make_unique<BillingHarness>(fixture, job);
         QVERIFY(harness->shows(u"loadingProgress"_s));

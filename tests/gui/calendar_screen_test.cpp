@@ -78,7 +78,7 @@ struct CalendarHarness : SectionWithPages {
     QPointer<CalendarScreen> screen;
 };
 
-ConfirmationDialog* openDialog(const CalendarHarness& harness) {
+ConfirmationDialog* openConfirmation(const CalendarHarness& harness) {
     auto* dialog = harness.screen->findChild<ConfirmationDialog*>();
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
@@ -359,8 +359,8 @@ private slots:
         QTRY_VERIFY(harness.settled());
 
         click(harness.screen, u"morningScheduleButton"_s);
-        QTRY_VERIFY(openDialog(harness));
-        QPointer<ConfirmationDialog> dialog = openDialog(harness);
+        QTRY_VERIFY(openConfirmation(harness));
+        QPointer<ConfirmationDialog> dialog = openConfirmation(harness);
         QCOMPARE(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"This period is full"_s);
         QCOMPARE(dialog->findChild<QLabel*>(u"confirmationText"_s)->text(),
                  u"Morning already has 4 of 4 appointments. You can schedule another job without "
@@ -372,15 +372,15 @@ private slots:
 
         // Dismissing is no either.
         click(harness.screen, u"morningScheduleButton"_s);
-        QTRY_VERIFY(openDialog(harness));
-        dialog = openDialog(harness);
+        QTRY_VERIFY(openConfirmation(harness));
+        dialog = openConfirmation(harness);
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!dialog);
         QVERIFY(!harness.stack.hasPages());
 
         click(harness.screen, u"morningScheduleButton"_s);
-        QTRY_VERIFY(openDialog(harness));
-        dialog = openDialog(harness);
+        QTRY_VERIFY(openConfirmation(harness));
+        dialog = openConfirmation(harness);
         QCOMPARE(dialog->findChild<QPushButton*>(u"confirmButton"_s)->text(), u"Schedule anyway"_s);
         click(dialog, u"confirmButton"_s);
         QVERIFY(harness.stack.hasPages());
@@ -414,7 +414,7 @@ private slots:
         QTRY_VERIFY(harness.settled());
 
         click(harness.screen, u"afternoonScheduleButton"_s);
-        QVERIFY(!openDialog(harness));
+        QVERIFY(!openConfirmation(harness));
         QVERIFY(harness.stack.hasPages());
         auto* entry = qobject_cast<JobEntryScreen*>(harness.stack.topPage());
         QCOMPARE(entry->findChild<QLabel*>(u"appointmentLabel"_s)->text(),

@@ -24,11 +24,7 @@ namespace {
 
 using Records = std::vector<QStringList>;
 
-Instant localNoon(QDate day) {
-    return instantFromMilliseconds(QDateTime(day, QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch());
-}
-
-const QDate today(2025, 3, 5);
+const QDate exportDay(2025, 3, 5);
 
 // Jobs whose texts a careless writer breaks: quotes, commas, line breaks,
 // letters outside ASCII and a name that looks like a formula; one of them
@@ -167,7 +163,7 @@ private slots:
         QFETCH(bool, billing);
         GuiFixture fixture;
         const TrickyJobs jobs(fixture);
-        fixture.clock.set(localNoon(today));
+        fixture.clock.set(localNoon(exportDay));
         ExportHarness harness(fixture, jobList(fixture));
         if (billing)
             QTest::mouseClick(harness.screen->findChild<QWidget*>(u"billingScopeRadio"_s),
@@ -285,12 +281,12 @@ private slots:
                                            u"Visit, \"urgent\""_s, amount, cost, QString(), false,
                                            now, now});
         };
-        fixture.clock.set(localNoon(today.addDays(-45)));
+        fixture.clock.set(localNoon(exportDay.addDays(-45)));
         book(adaJob.job_id, 10000, 0);
         const QString invoice =
             *fixture.jobs.createInvoice(BillingAccount::customer, adaJob.job_id, 0).invoiceNumber;
         book(graceJob.job_id, 2000, 5000);
-        fixture.clock.set(localNoon(today));
+        fixture.clock.set(localNoon(exportDay));
 
         ExportHarness harness(fixture, reports(fixture));
         harness.exportNow();

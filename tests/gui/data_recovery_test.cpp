@@ -56,14 +56,6 @@ struct RecoveryFixture {
     bool listShown = false;
 };
 
-// The open dialog of that kind; closed ones may linger until deleted.
-template <typename Dialog> Dialog* openDialog(const QWidget* host) {
-    for (Dialog* dialog : host->findChildren<Dialog*>())
-        if (dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 // Types the passphrase (twice where asked twice) and confirms.
 void answerPassphrase(const QWidget* host, const QString& typed) {
     PassphraseDialog* dialog = nullptr;

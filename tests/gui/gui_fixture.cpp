@@ -4,11 +4,14 @@
 #include "gui/widgets/outlined_text_area.h"
 #include "platform/errors.h"
 #include "storage/identifier.h"
+#include "storage/instant.h"
 #include "storage/local_sqlcipher_database.h"
+#include "support/database_dump.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QTest>
 
@@ -196,6 +199,15 @@ void finishPendingWork(DatabaseExecutor& executor) {
     executor.waitForIdle();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+QStringList dump(GuiFixture& fixture) {
+    fixture.executor.waitForIdle();
+    return databaseDump(fixture.database.connection());
+}
+
+Instant localNoon(QDate day) {
+    return instantFromMilliseconds(QDateTime(day, QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch());
 }
 
 } // namespace tolvane::test

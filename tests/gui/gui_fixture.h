@@ -10,10 +10,12 @@
 #include "identity/sqlcipher_local_identity_repository.h"
 #include "repository/sqlcipher_customer_job_repository.h"
 #include "storage/acting_user.h"
+#include "storage/instant.h"
 #include "support/executor_hold.h"
 #include "support/fixed_clock.h"
 #include "support/test_database.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -128,6 +130,20 @@ void click(const QWidget* root, const QString& buttonName);
 // Every text shown under root: labels, button texts, field labels, tooltips
 // and the texts of menu entries.
 QStringList shownTexts(const QWidget* root);
+// The one open dialog of this kind under root, or null.
+template <typename Dialog>
+Dialog* openDialog(const QWidget* root, const QString& name = QString()) {
+    for (Dialog* dialog : root->findChildren<Dialog*>(name)) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Every row of the fixture's database, once the executor is idle.
+QStringList dump(GuiFixture& fixture);
+// Noon of day in the local zone.
+Instant localNoon(QDate day);
 // Runs what the executor has finished and delivered meanwhile, after the
 // held work ran: results of closed screens arrive here, or not at all.
 void finishPendingWork(DatabaseExecutor& executor);

@@ -19,10 +19,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-void waitLoaded(JobEditHarness& harness) {
-    QTRY_VERIFY(!harness.loading());
-}
-
 Json storedJobRow(GuiFixture& fixture) {
     return storedRows(fixture, "SELECT * FROM job;").front();
 }
@@ -32,15 +28,10 @@ QString storedValue(const Json& row, const char* column) {
     return QString::fromStdString(row.at(column).dump());
 }
 
-void typeArea(QWidget* screen, const QString& name, const QString& text) {
+void fillArea(QWidget* screen, const QString& name, const QString& text) {
     auto* area = screen->findChild<OutlinedTextArea*>(name);
     QVERIFY2(area, qPrintable(name));
     area->setText(text);
-}
-
-QStringList dump(GuiFixture& fixture) {
-    fixture.executor.waitForIdle();
-    return databaseDump(fixture.database.connection());
 }
 
 } // namespace
@@ -168,7 +159,7 @@ private slots:
         typeInto(harness.screen, u"serviceStateField"_s, u" il "_s);
         typeInto(harness.screen, u"propertyLabelField"_s, u"Main house"_s);
         typeInto(harness.screen, u"applianceModelField"_s, u" WF45 "_s);
-        typeArea(harness.screen, u"notesField"_s, u"Call first"_s);
+        fillArea(harness.screen, u"notesField"_s, u"Call first"_s);
         click(harness.screen, u"saveButton"_s);
         QTRY_COMPARE(harness.reported, std::vector<bool>{true});
         QVERIFY(!harness.stack.hasPages());

@@ -50,10 +50,6 @@ Appointment bookFollowUp(GuiFixture& fixture, const Job& job) {
     return appointment;
 }
 
-void waitLoaded(JobEditHarness& harness) {
-    QTRY_VERIFY(!harness.loading());
-}
-
 const QString notSaved = u"The changes could not be saved."_s;
 const QString hasAppointment = u"This job has an active appointment. Use Appointment and history "
                                u"to reschedule, close, or cancel it."_s;

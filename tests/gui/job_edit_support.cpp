@@ -82,4 +82,8 @@ void answerPeriodDialog(QWidget* screen, bool confirm) {
                  confirm ? u"morningSelectButton"_s : u"cancelButton"_s);
 }
 
+void waitLoaded(JobEditHarness& harness) {
+    QTRY_VERIFY(!harness.loading());
+}
+
 } // namespace tolvane::test

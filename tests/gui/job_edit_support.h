@@ -40,4 +40,7 @@ struct JobEditHarness : SectionWithPages {
 void answerDateDialog(QWidget* screen, bool confirm);
 void answerPeriodDialog(QWidget* screen, bool confirm);
 
+// Waits until the harness's job has loaded.
+void waitLoaded(JobEditHarness& harness);
+
 } // namespace tolvane::test

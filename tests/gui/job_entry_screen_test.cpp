@@ -56,7 +56,7 @@ void typeAddress(QWidget* entry, const QString& prefix, const QString& line1, co
     typeInto(entry, prefix + u"ZipField"_s, zip);
 }
 
-void typeArea(QWidget* entry, const QString& name, const QString& text) {
+void typeIntoArea(QWidget* entry, const QString& name, const QString& text) {
     auto* area = entry->findChild<OutlinedTextArea*>(name);
     QVERIFY2(area, qPrintable(name));
     QTest::keyClicks(area->input(), text);
@@ -77,8 +77,8 @@ void typeJob(QWidget* entry) {
     typeInto(entry, u"contractIdField"_s, u" W-1234 "_s);
     typeInto(entry, u"applianceTypeField"_s, u"Washer "_s);
     typeInto(entry, u"applianceBrandField"_s, u" Maytag"_s);
-    typeArea(entry, u"reportedProblemField"_s, u" Leaks "_s);
-    typeArea(entry, u"notesField"_s, u"Gate code 4411 "_s);
+    typeIntoArea(entry, u"reportedProblemField"_s, u" Leaks "_s);
+    typeIntoArea(entry, u"notesField"_s, u"Gate code 4411 "_s);
 }
 
 // Finds the customer by the query and picks the first match.

@@ -22,7 +22,7 @@ using namespace tolvane::test;
 
 namespace {
 
-const Instant january = parseInstant(u"2025-01-10T09:00:00Z"_s);
+const Instant createdInJanuary = parseInstant(u"2025-01-10T09:00:00Z"_s);
 const Instant february = parseInstant(u"2025-02-10T09:00:00Z"_s);
 
 // The job list in its section, as the workspace shows it.
@@ -65,7 +65,7 @@ struct TwoJobs {
             storedCustomer(fixture, u"c-ada"_s, u"Ada"_s, u"Lovelace"_s, u"a-box"_s);
         const Customer grace =
             storedCustomer(fixture, u"c-grace"_s, u"Grace"_s, u"Hopper"_s, u"a-oak"_s);
-        adaJob = storedJob(fixture, ada, u"1000017"_s, elm, january, box);
+        adaJob = storedJob(fixture, ada, u"1000017"_s, elm, createdInJanuary, box);
         graceJob = storedJob(fixture, grace, u"1000025"_s, oak, february);
     }
 

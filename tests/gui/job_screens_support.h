@@ -40,16 +40,6 @@ std::vector<nlohmann::ordered_json> storedRows(GuiFixture& fixture, std::string_
 QStringList columns(GuiFixture& fixture, std::string_view sql,
                     std::initializer_list<const char*> names);
 
-// The one open dialog of this kind under root, or null.
-template <typename Dialog>
-Dialog* openDialog(const QWidget* root, const QString& name = QString()) {
-    for (Dialog* dialog : root->findChildren<Dialog*>(name)) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 // The open confirmation question under root, or null.
 QDialog* openConfirmation(const QWidget* root);
 // Rows of each business table the job screens write.

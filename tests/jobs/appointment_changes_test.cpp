@@ -11,8 +11,6 @@ using namespace tolvane::test;
 
 namespace {
 
-const Customer ada = customerRecord(u"c-ada"_s, u"Ada"_s, u"Lovelace"_s);
-const Address home = addressRecord(u"a-home"_s, u"12 Elm St"_s, u"Springfield"_s);
 const QDate bookedDay(2024, 5, 3);
 const QDate movedDay(2024, 5, 7);
 const QDate followUpDay(2024, 5, 9);
@@ -25,7 +23,7 @@ const auto jobSavedText = u"2025-01-10T09:00:00.000Z"_s;
 const Instant booked = parseInstant(bookedText);
 const Instant built = parseInstant(builtText);
 
-Job adaJob(int status) {
+Job adaJobWithStatus(int status) {
     Job job = jobRecord(u"j1"_s, ada, u"1000017"_s, home);
     job.current_status = status;
     return job;
@@ -45,10 +43,10 @@ enum class Start { empty, deferred, booked, rescheduled, closed };
 struct AppointmentChanges : JobsFixture {
     explicit AppointmentChanges(Start start) {
         if (start == Start::deferred)
-            repository.createJobBundle(newCustomerBundle(ada, home, adaJob(1)));
+            repository.createJobBundle(newCustomerBundle(ada, home, adaJobWithStatus(1)));
         if (start == Start::booked || start == Start::rescheduled || start == Start::closed)
             repository.createScheduledJobBundle(bookedAppointment,
-                                                newCustomerBundle(ada, home, adaJob(2)));
+                                                newCustomerBundle(ada, home, adaJobWithStatus(2)));
         if (start == Start::rescheduled)
             repository.rescheduleAppointment(bookedAppointment, replacement);
         if (start == Start::closed)
@@ -58,7 +56,7 @@ struct AppointmentChanges : JobsFixture {
     void run(const QString& operation, const Appointment& appointment) {
         if (operation == u"create")
             repository.createScheduledJobBundle(appointment,
-                                                newCustomerBundle(ada, home, adaJob(2)));
+                                                newCustomerBundle(ada, home, adaJobWithStatus(2)));
         else if (operation == u"reschedule")
             repository.rescheduleAppointment(bookedAppointment, appointment);
         else if (operation == u"cancel")

@@ -12,9 +12,6 @@ namespace {
 
 enum class BundleShape { newCustomerSameBilling, newCustomerOtherBilling, existingCustomer };
 
-const Customer ada = customerRecord(u"c-ada"_s, u"Ada"_s, u"Lovelace"_s);
-const Address home = addressRecord(u"a-home"_s, u"12 Elm St"_s, u"Springfield"_s);
-
 // Ada with her home address and job 1000017 already stored.
 struct StoredCustomer : JobsFixture {
     StoredCustomer() {

@@ -13,8 +13,6 @@ using namespace std::chrono;
 
 namespace {
 
-const Customer ada = customerRecord(u"c-ada"_s, u"Ada"_s, u"Lovelace"_s);
-const Address home = addressRecord(u"a-home"_s, u"12 Elm St"_s, u"Springfield"_s);
 const Job adaJob = jobRecord(u"j1"_s, ada, u"1000017"_s, home);
 const Instant recorded = instant(u"2025-03-05T14:07:09.120Z");
 

@@ -39,4 +39,10 @@ Job jobRecord(const QString& jobId, const Customer& customer, const QString& job
 // default "Home" property, with one job there.
 JobBundle newCustomerBundle(const Customer& customer, const Address& address, const Job& job);
 
+// Ada Lovelace, and her home as a service address.
+inline const Customer ada =
+    customerRecord(QStringLiteral("c-ada"), QStringLiteral("Ada"), QStringLiteral("Lovelace"));
+inline const Address home = addressRecord(QStringLiteral("a-home"), QStringLiteral("12 Elm St"),
+                                          QStringLiteral("Springfield"));
+
 } // namespace tolvane::test

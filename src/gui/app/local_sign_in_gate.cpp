@@ -24,7 +24,7 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int columnWidth = 420;
+constexpr int signInColumnWidth = 420;
 } // namespace
 
 LocalSignInGate::LocalSignInGate(WorkspaceServices services, QWidget* parent)
@@ -57,7 +57,7 @@ LocalSignInGate::LocalSignInGate(WorkspaceServices services, QWidget* parent)
     layout->addSpacing(4);
     layout->addWidget(m_signInButton);
     layout->addWidget(m_message);
-    setTitledCenteredLayout(m_form, QString::fromUtf16(applicationTitle), card, columnWidth);
+    setTitledCenteredLayout(m_form, QString::fromUtf16(applicationTitle), card, signInColumnWidth);
     m_stack->addWidget(m_form);
 
     setFocusProxy(m_loginName);

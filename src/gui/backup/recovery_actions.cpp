@@ -7,6 +7,7 @@
 #include "gui/widgets/common_texts.h"
 #include "gui/widgets/confirmation_dialog.h"
 #include "platform/errors.h"
+#include "platform/text_constant.h"
 #include "storage/instant.h"
 
 #include <QDateTime>
@@ -17,10 +18,6 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 // Why the work failed, in the words of its error: a refusal's own sentence,
 // otherwise what the engine or the system said.
@@ -64,8 +61,7 @@ void RecoveryActions::restore() {
     if (m_running)
         return;
     deliver(this,
-            m_services.files.chooseFileToOpen(m_host,
-                                              {text(restoreTitle), text(backupFileFilter)}),
+            m_services.files.chooseFileToOpen(m_host, {text(restoreTitle), text(backupFileFilter)}),
             [this](std::optional<QString> path) {
                 if (path)
                     askPassphrase(PassphraseDialog::Purpose::restore, *path);

@@ -12,6 +12,7 @@
 #include "gui/widgets/outlined_text_field.h"
 #include "gui/widgets/text_style.h"
 #include "money/money.h"
+#include "platform/text_constant.h"
 #include "storage/calendar_date.h"
 #include "storage/identifier.h"
 
@@ -28,12 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int dialogWidth = 480;
+constexpr int entryDialogWidth = 480;
 constexpr int fieldsHeight = 460;
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 QString unsignedAmountText(std::int64_t cents) {
     return contractMoneyText(cents < 0 ? -cents : cents);
@@ -133,7 +130,7 @@ BillingEntryDialog::BillingEntryDialog(QString jobId, std::optional<BillingEntry
     auto* cancel = makeButton(text(cancelText), u"cancelButton"_s, ButtonKind::text, this);
     auto* saveButton = makeButton(text(saveText), u"saveButton"_s, ButtonKind::filled, this);
     layOutDialog(this, title, {scroll}, {cancel, saveButton});
-    setFixedWidth(dialogWidth);
+    setFixedWidth(entryDialogWidth);
     setFocusProxy(m_amount);
 
     chooseCategory(category);

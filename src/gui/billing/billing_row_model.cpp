@@ -4,6 +4,7 @@
 #include "gui/billing/billing_texts.h"
 #include "gui/scheduling/history_dates.h"
 #include "money/money.h"
+#include "platform/text_constant.h"
 #include "storage/calendar_date.h"
 
 namespace tolvane {
@@ -11,10 +12,6 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 // Stored text on one painted line.
 QString oneLine(const QString& stored) {

@@ -15,9 +15,11 @@
 #include "gui/printing/invoice_preview_screen.h"
 #include "gui/printing/print_invoice.h"
 #include "gui/widgets/activating_list_view.h"
+#include "gui/widgets/body_pages.h"
 #include "gui/widgets/brief_notice.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
+#include "gui/widgets/column_layout.h"
 #include "gui/widgets/confirmation_dialog.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
@@ -25,6 +27,7 @@
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"
 #include "money/money.h"
+#include "platform/text_constant.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,19 +48,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum BodyPage { loadingPage, contentPage };
 enum ListPage { emptyListPage, rowsPage };
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
-
-QVBoxLayout* column(QWidget* widget, int spacing) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 QLabel* errorLabel(const QString& objectName, QWidget* parent) {
     QLabel* label = styledLabel(QString(), TextStyle::error, objectName, parent);
@@ -72,7 +63,7 @@ void showError(QLabel* label, const std::optional<QString>& error) {
     label->setVisible(error.has_value());
 }
 
-QLabel* heading(const char16_t* title, const QString& objectName, QWidget* parent) {
+QLabel* ledgerHeading(const char16_t* title, const QString& objectName, QWidget* parent) {
     QLabel* label = styledLabel(text(title), TextStyle::sectionHeading, objectName, parent);
     label->setContentsMargins(0, 8, 0, 0);
     return label;
@@ -198,11 +189,11 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
     m_invoiceCards = column(cards, 12);
 
     auto* sideLayout = column(side, 8);
-    sideLayout->addWidget(heading(paymentsHeading, u"paymentsHeading"_s, side));
+    sideLayout->addWidget(ledgerHeading(paymentsHeading, u"paymentsHeading"_s, side));
     sideLayout->addWidget(m_paymentErrorLabel);
     sideLayout->addWidget(paymentsCard);
     sideLayout->addSpacing(8);
-    sideLayout->addWidget(heading(invoicesHeading, u"invoicesHeading"_s, side));
+    sideLayout->addWidget(ledgerHeading(invoicesHeading, u"invoicesHeading"_s, side));
     sideLayout->addLayout(generate);
     sideLayout->addWidget(m_invoiceErrorLabel);
     sideLayout->addWidget(m_noInvoices);
@@ -236,7 +227,7 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
     column(entriesCard, 0)->addWidget(m_entriesArea);
     auto* entries = new QWidget;
     auto* entriesLayout = column(entries, 8);
-    entriesLayout->addWidget(heading(entriesHeading, u"entriesHeading"_s, entries));
+    entriesLayout->addWidget(ledgerHeading(entriesHeading, u"entriesHeading"_s, entries));
     entriesLayout->addWidget(entriesCard, 1);
 
     auto* columns = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"
 #include "money/money.h"
+#include "platform/text_constant.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,10 +23,6 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 QString cardTitle(const JobInvoice& invoice) {
     const QString account = billingAccountName(invoice.account);

@@ -10,6 +10,7 @@
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"
+#include "platform/text_constant.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,14 +27,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int progressSteps = 1000;
+constexpr int exportProgressSteps = 1000;
 // The work reports through shared numbers, read here this often: nothing
 // crosses from the worker to a widget that may be gone.
 constexpr int progressPollMilliseconds = 100;
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 } // namespace
 
@@ -58,7 +55,7 @@ CsvExportButton::CsvExportButton(WorkspaceServices services, std::function<CsvEx
     m_progress = new QProgressBar(m_running);
     m_progress->setObjectName(u"exportProgress"_s);
     m_progress->setAccessibleName(text(exportingText));
-    m_progress->setRange(0, progressSteps);
+    m_progress->setRange(0, exportProgressSteps);
     m_progress->setTextVisible(false);
     m_progress->setFixedWidth(120);
     m_cancel = makeButton(text(cancelText), u"cancelExportButton"_s, ButtonKind::text, m_running);
@@ -151,7 +148,7 @@ void CsvExportButton::write(const QString& path, CsvExport records) {
         CsvFile file(path);
         const bool finished =
             file.writeRecords(records.recordCount, records.recordAt, [&run](double fractionDone) {
-                run->stepsDone = static_cast<int>(fractionDone * progressSteps);
+                run->stepsDone = static_cast<int>(fractionDone * exportProgressSteps);
                 return !run->canceled.load();
             });
         if (!finished)

@@ -17,7 +17,6 @@ inline constexpr auto setupExplanation =
     u"Create the first application account for this standalone installation.";
 inline constexpr auto displayNameLabel = u"Display name";
 inline constexpr auto createAdministratorText = u"Create administrator";
-inline constexpr auto creatingText = u"Creating…";
 inline constexpr auto namesRequiredMessage = u"Login name and display name are required.";
 inline constexpr auto setupFailedMessage =
     u"Initial account creation failed or is no longer available.";

@@ -6,6 +6,7 @@
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
 #include "gui/widgets/centered_page.h"
+#include "gui/widgets/common_texts.h"
 #include "gui/widgets/password_text_field.h"
 #include "gui/widgets/text_style.h"
 #include "identity/local_sign_in_service.h"
@@ -22,7 +23,7 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int columnWidth = 460;
+constexpr int setupColumnWidth = 460;
 } // namespace
 
 InitialAccountSetupScreen::InitialAccountSetupScreen(LocalSignInService& service,
@@ -64,7 +65,7 @@ InitialAccountSetupScreen::InitialAccountSetupScreen(LocalSignInService& service
     layout->addSpacing(4);
     layout->addWidget(m_createButton);
     layout->addWidget(m_message);
-    setTitledCenteredLayout(this, QString::fromUtf16(applicationTitle), card, columnWidth);
+    setTitledCenteredLayout(this, QString::fromUtf16(applicationTitle), card, setupColumnWidth);
 
     setFocusProxy(m_loginName);
     connect(m_loginName, &OutlinedTextField::submitted, m_displayName,

@@ -16,7 +16,7 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int dialogWidth = 520;
+constexpr int addressDialogWidth = 520;
 } // namespace
 
 AddressEditDialog::AddressEditDialog(const std::optional<AddressEditResult>& existing,
@@ -42,7 +42,7 @@ AddressEditDialog::AddressEditDialog(const std::optional<AddressEditResult>& exi
     auto* saveButton = makeButton(QString::fromUtf16(saveAddressText), u"saveAddressButton"_s,
                                   ButtonKind::filled, this);
     layOutDialog(this, title, {m_label, m_address, m_message}, {cancel, saveButton});
-    setFixedWidth(dialogWidth);
+    setFixedWidth(addressDialogWidth);
 
     setFocusProxy(m_label);
     connect(m_label, &OutlinedTextField::submitted, this, &AddressEditDialog::save);

@@ -29,10 +29,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int columnWidth = 760;
-constexpr int pageMargin = 24;
+constexpr int addressColumnWidth = 760;
+constexpr int addressPageMargin = 24;
 // Room below the list for the floating "Add address" button.
-constexpr int addButtonBand = 88;
+constexpr int addressButtonBand = 88;
 
 using LoadedAddresses = std::pair<std::vector<CustomerServiceAddress>, std::optional<Address>>;
 
@@ -67,7 +67,7 @@ CustomerAddressScreen::CustomerAddressScreen(WorkspaceServices services, Custome
     m_content = new QWidget(m_states);
     m_content->setObjectName(u"addressContent"_s);
     auto* column = new QWidget(m_content);
-    column->setMaximumWidth(columnWidth);
+    column->setMaximumWidth(addressColumnWidth);
     auto* name = styledLabel(m_customer.first_name + u' ' + m_customer.last_name, TextStyle::title,
                              u"customerNameLabel"_s, column);
     auto* explanation = styledLabel(QString::fromUtf16(reusableAddressesText), TextStyle::secondary,
@@ -96,7 +96,8 @@ CustomerAddressScreen::CustomerAddressScreen(WorkspaceServices services, Custome
     columnLayout->addWidget(m_list, 1);
     columnLayout->addStretch(0);
     auto* contentLayout = new QHBoxLayout(m_content);
-    contentLayout->setContentsMargins(pageMargin, pageMargin / 2, pageMargin, addButtonBand);
+    contentLayout->setContentsMargins(addressPageMargin, addressPageMargin / 2, addressPageMargin,
+                                      addressButtonBand);
     contentLayout->addWidget(column);
     m_states->addWidget(m_content);
     setBody(m_states);
@@ -120,7 +121,7 @@ void CustomerAddressScreen::goBack() {
 
 void CustomerAddressScreen::resizeEvent(QResizeEvent* event) {
     StackedPage::resizeEvent(event);
-    placeFloatingButton(m_addButton, pageMargin);
+    placeFloatingButton(m_addButton, addressPageMargin);
 }
 
 void CustomerAddressScreen::load() {

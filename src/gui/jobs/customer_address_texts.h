@@ -8,7 +8,6 @@ inline constexpr auto reusableAddressesText =
     u"These are reusable addresses for future jobs. Editing one does not change an existing job.";
 inline constexpr auto addAddressText = u"Add address";
 inline constexpr auto noSavedAddressesText = u"No saved addresses.";
-inline constexpr auto addressFallbackLabel = u"Address";
 inline constexpr auto inactiveText = u"Inactive";
 inline constexpr auto defaultServiceChip = u"Default service";
 inline constexpr auto defaultBillingChip = u"Default billing";

@@ -4,6 +4,8 @@
 #include "gui/jobs/job_edit_texts.h"
 #include "gui/jobs/job_screen_texts.h"
 #include "gui/widgets/collapsible_section.h"
+#include "gui/widgets/common_texts.h"
+#include "gui/widgets/divider.h"
 #include "gui/widgets/outlined_drop_down.h"
 #include "gui/widgets/outlined_text_area.h"
 #include "gui/widgets/outlined_text_field.h"
@@ -22,26 +24,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-OutlinedTextField* textField(const QString& objectName, const char16_t* label, QWidget* parent) {
-    return new OutlinedTextField(objectName, QString::fromUtf16(label), parent);
-}
-
 QHBoxLayout* sideBySide(std::initializer_list<QWidget*> widgets) {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     for (QWidget* widget : widgets)
         row->addWidget(widget, 1);
     return row;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, theme::outlineVariant());
-    line->setPalette(palette);
-    return line;
 }
 
 QString optionText(const CustomerServiceAddress& saved, const char16_t* fallback) {

@@ -10,6 +10,7 @@
 #include "gui/scheduling/appointment_period_dialog.h"
 #include "gui/scheduling/date_picker_dialog.h"
 #include "gui/scheduling/job_history_screen.h"
+#include "gui/widgets/body_pages.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/centered_page.h"
 #include "gui/widgets/outlined_drop_down.h"
@@ -35,9 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int formWidth = 760;
-
-enum BodyPage { loadingPage, contentPage };
+constexpr int editFormWidth = 760;
 
 const CustomerServiceAddress* findOption(const std::vector<CustomerServiceAddress>& options,
                                          const std::optional<QString>& addressId) {
@@ -108,7 +107,7 @@ JobEditScreen::JobEditScreen(WorkspaceServices services, PageStack& pages, JobSe
     m_pagesOfBody = new QStackedWidget;
     m_pagesOfBody->setObjectName(u"jobEditBody"_s);
     m_pagesOfBody->insertWidget(loadingPage, loading);
-    m_pagesOfBody->insertWidget(contentPage, centeredPage(m_content, formWidth, Qt::AlignTop));
+    m_pagesOfBody->insertWidget(contentPage, centeredPage(m_content, editFormWidth, Qt::AlignTop));
     setBody(m_pagesOfBody);
 
     // Until the fresh row arrives the inputs show the job as it was handed over.

@@ -26,7 +26,6 @@ inline constexpr auto serviceStateLabel = u"Service state *";
 inline constexpr auto serviceZipLabel = u"Service ZIP *";
 inline constexpr auto serviceForThisJobText =
     u"Changes apply to this job only; the saved address is unchanged.";
-inline constexpr auto addressFallbackLabel = u"Address";
 inline constexpr auto billingOptionLabel = u"Billing";
 
 inline constexpr auto contractSourceLabel = u"Contract source";

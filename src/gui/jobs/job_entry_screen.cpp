@@ -10,6 +10,8 @@
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
 #include "gui/widgets/centered_page.h"
+#include "gui/widgets/column_layout.h"
+#include "gui/widgets/common_texts.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/outlined_drop_down.h"
 #include "gui/widgets/outlined_text_area.h"
@@ -36,28 +38,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int formWidth = 760;
+constexpr int entryFormWidth = 760;
 // Matches beyond this many rows scroll inside their list.
 constexpr int visibleMatchRows = 5;
 
 using CustomerAddresses = std::pair<std::vector<CustomerServiceAddress>, std::optional<Address>>;
 
-QVBoxLayout* column(QWidget* widget, int spacing = 12) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QLabel* heading(const char16_t* text, const QString& objectName, QWidget* parent) {
+QLabel* entryHeading(const char16_t* text, const QString& objectName, QWidget* parent) {
     QLabel* label =
         styledLabel(QString::fromUtf16(text), TextStyle::sectionHeading, objectName, parent);
     label->setContentsMargins(0, 12, 0, 0);
     return label;
-}
-
-OutlinedTextField* textField(const QString& objectName, const char16_t* label, QWidget* parent) {
-    return new OutlinedTextField(objectName, QString::fromUtf16(label), parent);
 }
 
 QString addressChoiceText(const QString& label, const char16_t* fallback, const Address& address) {
@@ -187,7 +178,7 @@ JobEntryScreen::JobEntryScreen(WorkspaceServices services, PageStack& pages, QWi
     m_billing = new QWidget(m_details);
     m_billingFields = new AddressFields(u"billing"_s, m_billing);
     auto* billing = column(m_billing);
-    billing->addWidget(heading(billingAddressHeading, u"billingAddressHeading"_s, m_billing));
+    billing->addWidget(entryHeading(billingAddressHeading, u"billingAddressHeading"_s, m_billing));
     billing->addWidget(m_billingFields);
 
     m_contractId = textField(u"contractIdField"_s, orderContractIdLabel, m_details);
@@ -202,12 +193,13 @@ JobEntryScreen::JobEntryScreen(WorkspaceServices services, PageStack& pages, QWi
     appliance->addWidget(m_applianceBrand);
 
     auto* details = column(m_details);
-    details->addWidget(heading(servicePropertyHeading, u"servicePropertyHeading"_s, m_details));
+    details->addWidget(
+        entryHeading(servicePropertyHeading, u"servicePropertyHeading"_s, m_details));
     details->addWidget(m_newProperty);
     details->addWidget(m_savedProperty);
     details->addWidget(m_billingSame);
     details->addWidget(m_billing);
-    details->addWidget(heading(jobHeading, u"jobHeading"_s, m_details));
+    details->addWidget(entryHeading(jobHeading, u"jobHeading"_s, m_details));
     details->addWidget(m_contractId);
     details->addLayout(appliance);
     details->addWidget(m_reportedProblem);
@@ -220,7 +212,7 @@ JobEntryScreen::JobEntryScreen(WorkspaceServices services, PageStack& pages, QWi
     m_message->hide();
 
     form->addWidget(m_manageAddresses, 0, Qt::AlignLeft);
-    form->addWidget(heading(customerHeading, u"customerHeading"_s, m_form));
+    form->addWidget(entryHeading(customerHeading, u"customerHeading"_s, m_form));
     form->addWidget(m_finding);
     form->addWidget(m_newCustomer);
     form->addWidget(m_selected);
@@ -228,7 +220,7 @@ JobEntryScreen::JobEntryScreen(WorkspaceServices services, PageStack& pages, QWi
     form->addSpacing(8);
     form->addWidget(m_saveButton, 0, Qt::AlignLeft);
     form->addWidget(m_message);
-    setBody(centeredPage(m_form, formWidth, Qt::AlignTop));
+    setBody(centeredPage(m_form, entryFormWidth, Qt::AlignTop));
 
     setFocusProxy(m_search);
     connect(m_search, &OutlinedTextField::submitted, this, &JobEntryScreen::searchCustomers);

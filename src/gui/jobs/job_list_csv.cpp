@@ -1,6 +1,7 @@
 #include "gui/jobs/job_list_csv.h"
 
 #include "gui/jobs/job_list_model.h"
+#include "platform/text_constant.h"
 #include "storage/calendar_date.h"
 
 using namespace Qt::StringLiterals;
@@ -8,10 +9,6 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 
 namespace {
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 QStringList headings(JobAddressSearchScope scope) {
     return {text(jobCsvNumberHeading),
@@ -27,7 +24,7 @@ QStringList headings(JobAddressSearchScope scope) {
             text(jobCsvProblemHeading)};
 }
 
-QStringList jobRecord(const JobSearchResult& result, JobAddressSearchScope scope) {
+QStringList searchResultRecord(const JobSearchResult& result, JobAddressSearchScope scope) {
     const Job& job = result.job;
     const bool service = scope == JobAddressSearchScope::service;
     return {job.job_number,
@@ -49,7 +46,8 @@ CsvExport jobListCsvExport(std::shared_ptr<const std::vector<JobSearchResult>> r
     const std::size_t count = results->size() + 1;
     return {text(jobCsvFileNamePrefix) + csvDate(today) + u".csv"_s, count,
             [results = std::move(results), scope](std::size_t index) {
-                return index == 0 ? headings(scope) : jobRecord((*results)[index - 1], scope);
+                return index == 0 ? headings(scope)
+                                  : searchResultRecord((*results)[index - 1], scope);
             }};
 }
 

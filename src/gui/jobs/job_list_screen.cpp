@@ -41,7 +41,7 @@ namespace {
 // The status drop-down's value for "All statuses"; status codes start at 1.
 constexpr int allStatuses = 0;
 
-enum ResultsPage { loadingPage, messagePage, listPage };
+enum ResultsPage { resultsLoadingPage, resultsMessagePage, resultsListPage };
 
 using SearchOutcome = std::optional<std::vector<JobSearchResult>>;
 
@@ -126,9 +126,9 @@ JobListScreen::JobListScreen(WorkspaceServices services, PageStack& pages, QWidg
     m_resultsMessage->setWordWrap(true);
     m_results = new QStackedWidget(this);
     m_results->setObjectName(u"resultsArea"_s);
-    m_results->insertWidget(loadingPage, loading);
-    m_results->insertWidget(messagePage, m_resultsMessage);
-    m_results->insertWidget(listPage, m_list);
+    m_results->insertWidget(resultsLoadingPage, loading);
+    m_results->insertWidget(resultsMessagePage, m_resultsMessage);
+    m_results->insertWidget(resultsListPage, m_list);
     auto* card = new CardFrame(this);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
@@ -244,16 +244,16 @@ bool JobListScreen::filtersNarrow() const {
 void JobListScreen::showResultsArea() {
     m_export->setAvailable(!m_loading && !m_failed);
     if (m_loading) {
-        m_results->setCurrentIndex(loadingPage);
+        m_results->setCurrentIndex(resultsLoadingPage);
     } else if (m_failed) {
         m_resultsMessage->setText(QString::fromUtf16(jobsNotLoadedMessage));
-        m_results->setCurrentIndex(messagePage);
+        m_results->setCurrentIndex(resultsMessagePage);
     } else if (m_model->rowCount() == 0) {
         m_resultsMessage->setText(
             QString::fromUtf16(filtersNarrow() ? noMatchingJobsMessage : noJobsYetMessage));
-        m_results->setCurrentIndex(messagePage);
+        m_results->setCurrentIndex(resultsMessagePage);
     } else {
-        m_results->setCurrentIndex(listPage);
+        m_results->setCurrentIndex(resultsListPage);
     }
 }
 

@@ -24,7 +24,6 @@ inline constexpr auto addressUnavailableText = u"address unavailable";
 // Texts of job entry.
 inline constexpr auto createScheduledJobText = u"Create scheduled job";
 inline constexpr auto createDeferredJobText = u"Create deferred job";
-inline constexpr auto creatingText = u"Creating…";
 inline constexpr auto appointmentPrefix = u"Appointment: ";
 inline constexpr auto capacityOverrideSuffix = u" (capacity override)";
 inline constexpr auto manageSavedAddressesText = u"Manage saved addresses";

@@ -1,6 +1,7 @@
 #include "gui/jobs/saved_address_list_model.h"
 
 #include "gui/jobs/customer_address_texts.h"
+#include "gui/widgets/common_texts.h"
 #include "gui/widgets/list_row_delegate.h"
 
 #include <algorithm>

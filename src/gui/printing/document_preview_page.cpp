@@ -30,9 +30,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum BodyPage { buildingPage, failurePage, documentPage };
+enum PreviewPage { buildingPage, failurePage, documentPage };
 
-constexpr int progressSteps = 1000;
+constexpr int previewProgressSteps = 1000;
 
 } // namespace
 
@@ -46,7 +46,7 @@ DocumentPreviewPage::DocumentPreviewPage(const QString& objectName, const QStrin
     m_progress = new QProgressBar(building);
     m_progress->setObjectName(u"documentProgress"_s);
     m_progress->setAccessibleName(QString::fromUtf16(preparingDocumentText));
-    m_progress->setRange(0, progressSteps);
+    m_progress->setRange(0, previewProgressSteps);
     m_progress->setTextVisible(false);
     m_progress->setFixedWidth(320);
     auto* cancel = makeButton(QString::fromUtf16(cancelText), u"cancelBuildButton"_s,
@@ -126,10 +126,10 @@ void DocumentPreviewPage::goBack() {
 
 void DocumentPreviewPage::startBuild() {
     m_build = QtConcurrent::run([build = m_document.build](QPromise<QByteArray>& promise) {
-        promise.setProgressRange(0, progressSteps);
+        promise.setProgressRange(0, previewProgressSteps);
         try {
             std::optional<QByteArray> bytes = build([&promise](double fractionDone) {
-                promise.setProgressValue(static_cast<int>(fractionDone * progressSteps));
+                promise.setProgressValue(static_cast<int>(fractionDone * previewProgressSteps));
                 return !promise.isCanceled();
             });
             // Without bytes the build was canceled, and so is the future.

@@ -15,12 +15,14 @@
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
 #include "gui/widgets/common_texts.h"
+#include "gui/widgets/divider.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/outlined_date_edit.h"
 #include "gui/widgets/summary_card.h"
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"
 #include "money/money.h"
+#include "platform/text_constant.h"
 #include "storage/calendar_date.h"
 #include "storage/instant.h"
 
@@ -67,17 +69,6 @@ constexpr std::array<TotalCard, 6> totalCards{{
 // the screen.
 constexpr int shortListRows = 3;
 constexpr int jobListSmallestRows = 3;
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(u"color: %1;"_s.arg(theme::outlineVariant().name()));
-    return line;
-}
 
 CardFrame* framed(QWidget* list, QWidget* parent) {
     auto* card = new CardFrame(parent);

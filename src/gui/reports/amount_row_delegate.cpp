@@ -9,12 +9,12 @@
 namespace tolvane {
 namespace {
 
-constexpr int horizontalPadding = 16;
-constexpr int verticalPadding = 8;
-constexpr int titleGap = 2;
+constexpr int amountHorizontalPadding = 16;
+constexpr int amountVerticalPadding = 8;
+constexpr int amountTitleGap = 2;
 constexpr int amountGap = 24;
 
-QFont titleFont(const QFont& base) {
+QFont amountTitleFont(const QFont& base) {
     QFont font = base;
     font.setWeight(QFont::Medium);
     return font;
@@ -30,12 +30,12 @@ QFont amountFont(const QFont& base) {
 } // namespace
 
 int AmountRowDelegate::rowHeight(const QFont& font) {
-    return 2 * verticalPadding + QFontMetrics(titleFont(font)).height() + titleGap +
-           QFontMetrics(font).height();
+    return 2 * amountVerticalPadding + QFontMetrics(amountTitleFont(font)).height() +
+           amountTitleGap + QFontMetrics(font).height();
 }
 
 QSize AmountRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {2 * horizontalPadding, rowHeight(option.font)};
+    return {2 * amountHorizontalPadding, rowHeight(option.font)};
 }
 
 void AmountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -49,24 +49,24 @@ void AmountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QFont amountText = amountFont(option.font);
     const QFontMetrics amountMetrics(amountText);
     const int amountWidth = amountMetrics.horizontalAdvance(amount);
-    const int right = row.right() - horizontalPadding;
+    const int right = row.right() - amountHorizontalPadding;
     painter->setFont(amountText);
     painter->setPen(cents < 0 ? theme::error() : theme::onSurface());
     painter->drawText(QRect(right - amountWidth, row.top(), amountWidth + 1, row.height()),
                       Qt::AlignRight | Qt::AlignVCenter, amount);
 
     // Stored text is painted as it is: never interpreted as markup.
-    const int left = row.left() + horizontalPadding;
+    const int left = row.left() + amountHorizontalPadding;
     const int width = right - amountWidth - amountGap - left;
-    const QFont title = titleFont(option.font);
+    const QFont title = amountTitleFont(option.font);
     const QFontMetrics titleMetrics(title);
-    int y = row.top() + verticalPadding;
+    int y = row.top() + amountVerticalPadding;
     painter->setFont(title);
     painter->setPen(theme::onSurface());
     painter->drawText(
         QRect(left, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
         titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
-    y += titleMetrics.height() + titleGap;
+    y += titleMetrics.height() + amountTitleGap;
     painter->setFont(option.font);
     painter->setPen(theme::onSurfaceVariant());
     painter->drawText(QRect(left, y, width, option.fontMetrics.height()),

@@ -2,6 +2,7 @@
 
 #include "documents/document_texts.h"
 #include "money/money.h"
+#include "platform/text_constant.h"
 
 #include <vector>
 
@@ -10,10 +11,6 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 
 namespace {
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 // A run of records within the file.
 struct RecordBlock {
@@ -47,7 +44,7 @@ QStringList receivableRecord(const ReceivableReportRow& row) {
             csvAmount(row.outstandingCents)};
 }
 
-QStringList jobRecord(const JobAccountingReportRow& row) {
+QStringList jobBalanceRecord(const JobAccountingReportRow& row) {
     return {row.jobNumber,
             row.customerName,
             csvAmount(row.revenueCents),
@@ -85,7 +82,7 @@ CsvExport accountingReportCsvExport(std::shared_ptr<const AccountingReportSnapsh
         single({text(reportJobsTitle)}),
         single({text(reportCsvJobHeading), text(reportCsvCustomerHeading), text(reportRevenueBox),
                 text(reportCostBox), text(reportMarginBox), text(reportCsvBalanceHeading)}),
-        rows(report, &AccountingReportSnapshot::jobs, jobRecord),
+        rows(report, &AccountingReportSnapshot::jobs, jobBalanceRecord),
     };
     std::size_t count = 0;
     for (const RecordBlock& block : blocks)

@@ -4,14 +4,11 @@
 #include "gui/reports/amount_row.h"
 #include "gui/reports/report_texts.h"
 #include "money/money.h"
+#include "platform/text_constant.h"
 
 namespace tolvane {
 
 namespace {
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
 
 template <typename Row> int listRowCount(const QModelIndex& parent, const std::vector<Row>* rows) {
     return parent.isValid() || !rows ? 0 : static_cast<int>(rows->size());

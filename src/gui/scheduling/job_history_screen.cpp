@@ -9,9 +9,11 @@
 #include "gui/scheduling/history_entry_model.h"
 #include "gui/scheduling/job_history_texts.h"
 #include "gui/widgets/activating_list_view.h"
+#include "gui/widgets/body_pages.h"
 #include "gui/widgets/brief_notice.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
+#include "gui/widgets/column_layout.h"
 #include "gui/widgets/common_texts.h"
 #include "gui/widgets/confirmation_dialog.h"
 #include "gui/widgets/list_row_delegate.h"
@@ -20,6 +22,7 @@
 #include "gui/widgets/progress_ring.h"
 #include "gui/widgets/text_style.h"
 #include "gui/widgets/theme_colors.h"
+#include "platform/text_constant.h"
 #include "scheduling/scheduling_repository.h"
 #include "storage/calendar_date.h"
 #include "storage/identifier.h"
@@ -44,7 +47,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum BodyPage { loadingPage, contentPage };
 enum HistoryPage { emptyHistoryPage, entriesPage };
 
 // The side column with the appointment and visit activity.
@@ -56,17 +58,6 @@ struct HistoryContent {
     std::optional<Appointment> active;
     std::vector<JobEvent> entries;
 };
-
-QString text(const char16_t* constant) {
-    return QString::fromUtf16(constant);
-}
-
-QVBoxLayout* column(QWidget* widget, int spacing) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 QLabel* sectionHeading(const char16_t* heading, const QString& objectName, QWidget* parent) {
     QLabel* label = styledLabel(text(heading), TextStyle::sectionHeading, objectName, parent);

@@ -13,13 +13,13 @@ namespace {
 constexpr int rowGap = 8;
 constexpr int cardPadding = 16;
 constexpr int markSize = 24;
-constexpr qreal cornerRadius = 12.0;
+constexpr qreal cardCornerRadius = 12.0;
 
 QRect cardRect(const QRect& rowRect) {
     return rowRect.adjusted(0, rowGap / 2, 0, -rowGap / 2);
 }
 
-QFont titleFont(const QFont& base) {
+QFont userTitleFont(const QFont& base) {
     QFont font = base;
     font.setPointSizeF(base.pointSizeF() * 1.1);
     font.setWeight(QFont::Medium);
@@ -43,7 +43,8 @@ void ManagedUserDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                          option.state.testFlag(QStyle::State_HasFocus));
     const QRect card = cardRect(option.rect);
     QPainterPath outline;
-    outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    outline.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), cardCornerRadius,
+                           cardCornerRadius);
     painter->fillPath(outline, highlighted ? theme::primaryTint() : theme::surface());
     painter->setPen(QPen(theme::outlineVariant(), 1.0));
     painter->drawPath(outline);
@@ -56,7 +57,7 @@ void ManagedUserDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QRect text =
         card.adjusted(cardPadding, cardPadding, -(2 * cardPadding + markSize), -cardPadding);
-    const QFont title = titleFont(option.font);
+    const QFont title = userTitleFont(option.font);
     const QFontMetrics titleMetrics(title);
     const QFontMetrics bodyMetrics(option.font);
     const QRect titleLine(text.left(), text.top(), text.width(), titleMetrics.height());
@@ -78,7 +79,7 @@ void ManagedUserDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 QSize ManagedUserDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     const int textHeight =
-        QFontMetrics(titleFont(option.font)).height() + 4 + QFontMetrics(option.font).height();
+        QFontMetrics(userTitleFont(option.font)).height() + 4 + QFontMetrics(option.font).height();
     return {320, textHeight + 2 * cardPadding + rowGap};
 }
 

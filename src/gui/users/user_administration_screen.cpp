@@ -30,10 +30,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int columnWidth = 920;
-constexpr int pageMargin = 24;
+constexpr int usersColumnWidth = 920;
+constexpr int usersPageMargin = 24;
 // Room below the list for the floating "Add user" button.
-constexpr int addButtonBand = 88;
+constexpr int usersButtonBand = 88;
 
 // A page that shows one widget centred.
 QWidget* centredPage(QWidget* content, QWidget* parent) {
@@ -67,7 +67,7 @@ UserAdministrationScreen::UserAdministrationScreen(LocalUserAdministrationClient
 
     m_listArea = new QWidget(m_states);
     auto* listPage = new QWidget(m_listArea);
-    listPage->setMaximumWidth(columnWidth);
+    listPage->setMaximumWidth(usersColumnWidth);
     m_message = new StatusCard(listPage);
     m_message->setObjectName(u"messageCard"_s);
     m_message->hide();
@@ -111,7 +111,8 @@ UserAdministrationScreen::UserAdministrationScreen(LocalUserAdministrationClient
     listLayout->addWidget(m_changeProgress);
     listLayout->addWidget(m_list, 1);
     auto* listAreaLayout = new QHBoxLayout(m_listArea);
-    listAreaLayout->setContentsMargins(pageMargin, pageMargin, pageMargin, addButtonBand);
+    listAreaLayout->setContentsMargins(usersPageMargin, usersPageMargin, usersPageMargin,
+                                       usersButtonBand);
     listAreaLayout->addWidget(listPage);
     m_states->addWidget(m_listArea);
 
@@ -178,7 +179,7 @@ bool UserAdministrationScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void UserAdministrationScreen::placeAddButton() {
-    placeFloatingButton(m_addButton, pageMargin);
+    placeFloatingButton(m_addButton, usersPageMargin);
 }
 
 void UserAdministrationScreen::openAddUserDialog() {

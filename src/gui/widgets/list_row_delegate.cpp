@@ -11,11 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int horizontalPadding = 16;
-constexpr int verticalPadding = 10;
+constexpr int rowHorizontalPadding = 16;
+constexpr int rowVerticalPadding = 10;
 constexpr int iconSize = 24;
 constexpr int iconGap = 16;
-constexpr int titleGap = 2;
+constexpr int rowTitleGap = 2;
 constexpr int chipGap = 8;
 constexpr int chipPadding = 10;
 constexpr int chipHeight = 24;
@@ -23,7 +23,7 @@ constexpr qreal chipRadius = 8.0;
 constexpr qreal dimmedOpacity = 0.5;
 constexpr int figureGap = 16;
 
-QFont titleFont(const QFont& base) {
+QFont rowTitleFont(const QFont& base) {
     QFont font = base;
     font.setWeight(QFont::Medium);
     font.setPointSizeF(base.pointSizeF() * 1.05);
@@ -87,20 +87,20 @@ int ListRowDelegate::figureColumnWidth(const QFont& font) {
 }
 
 QRect ListRowDelegate::trailingMarkRect(const QRect& rowRect) {
-    return QRect(rowRect.right() - horizontalPadding - iconSize + 1,
+    return QRect(rowRect.right() - rowHorizontalPadding - iconSize + 1,
                  rowRect.top() + rowRect.height() / 2 - iconSize / 2, iconSize, iconSize);
 }
 
 int ListRowDelegate::textLeft() const {
-    return m_leading.isNull() ? horizontalPadding : horizontalPadding + iconSize + iconGap;
+    return m_leading.isNull() ? rowHorizontalPadding : rowHorizontalPadding + iconSize + iconGap;
 }
 
 QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     const int lines = index.data(list_row::subtitleLineCount).toInt();
-    const int height = 2 * verticalPadding + QFontMetrics(titleFont(option.font)).height() +
-                       titleGap + lines * option.fontMetrics.lineSpacing();
-    return {textLeft() + 2 * horizontalPadding + iconSize, height};
+    const int height = 2 * rowVerticalPadding + QFontMetrics(rowTitleFont(option.font)).height() +
+                       rowTitleGap + lines * option.fontMetrics.lineSpacing();
+    return {textLeft() + 2 * rowHorizontalPadding + iconSize, height};
 }
 
 void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -122,7 +122,7 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (!m_leading.isNull()) {
         const QVariant own = index.data(Qt::DecorationRole);
         const QIcon leading = own.canConvert<QIcon>() ? own.value<QIcon>() : m_leading;
-        leading.paint(painter, QRect(row.left() + horizontalPadding, middle - iconSize / 2,
+        leading.paint(painter, QRect(row.left() + rowHorizontalPadding, middle - iconSize / 2,
                                      iconSize, iconSize));
     }
     const QRect trailing = trailingMarkRect(row);
@@ -164,18 +164,18 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     // Stored text is painted as it is: never interpreted as markup.
     const int left = row.left() + textLeft();
-    const int width = chipsLeft - horizontalPadding - left;
-    QFont title = titleFont(option.font);
+    const int width = chipsLeft - rowHorizontalPadding - left;
+    QFont title = rowTitleFont(option.font);
     if (index.data(list_row::strongTitle).toBool())
         title.setWeight(QFont::Bold);
     const QFontMetrics titleMetrics(title);
-    int y = row.top() + verticalPadding;
+    int y = row.top() + rowVerticalPadding;
     painter->setFont(title);
     painter->setPen(theme::onSurface());
     painter->drawText(
         QRect(left, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
         titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
-    y += titleMetrics.height() + titleGap;
+    y += titleMetrics.height() + rowTitleGap;
 
     painter->setFont(option.font);
     painter->setPen(theme::onSurfaceVariant());

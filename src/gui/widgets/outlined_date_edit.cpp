@@ -17,7 +17,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int inputHeight = 36;
 // Enough days to cover what one calendar page shows after any day.
 constexpr int daysOnAPage = 42;
 
@@ -38,7 +37,7 @@ OutlinedDateEdit::OutlinedDateEdit(const QString& objectName, const QString& lab
     // A typed date counts once it is complete, not at every digit.
     m_edit->setKeyboardTracking(false);
     m_edit->setFrame(false);
-    m_edit->setMinimumHeight(inputHeight);
+    m_edit->setMinimumHeight(outlined_frame::inputHeight);
     m_edit->setStyleSheet(u"QDateEdit { border: none; background: transparent; padding: 0px; }"_s);
     m_edit->installEventFilter(this);
     connect(m_edit, &QDateEdit::dateChanged, this, &OutlinedDateEdit::chosen);
@@ -72,7 +71,8 @@ void OutlinedDateEdit::setMaximumDate(QDate date) {
 }
 
 QSize OutlinedDateEdit::sizeHint() const {
-    return {180, static_cast<int>(outlined_frame::notchHeight(this)) + inputHeight + 4};
+    return {180,
+            static_cast<int>(outlined_frame::notchHeight(this)) + outlined_frame::inputHeight + 4};
 }
 
 QSize OutlinedDateEdit::minimumSizeHint() const {

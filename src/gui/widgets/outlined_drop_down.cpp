@@ -16,7 +16,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int inputHeight = 36;
 constexpr int arrowSize = 24;
 
 } // namespace
@@ -33,7 +32,7 @@ OutlinedDropDown::OutlinedDropDown(const QString& objectName, const QString& lab
     m_combo->setObjectName(u"comboBox"_s);
     m_combo->setAccessibleName(label);
     m_combo->setFrame(false);
-    m_combo->setMinimumHeight(inputHeight);
+    m_combo->setMinimumHeight(outlined_frame::inputHeight);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(8);
     // The outline and the arrow are the field's; the combo box only shows the choice.
@@ -75,7 +74,8 @@ void OutlinedDropDown::setCurrentValue(const QVariant& value) {
 }
 
 QSize OutlinedDropDown::sizeHint() const {
-    return {240, static_cast<int>(outlined_frame::notchHeight(this)) + inputHeight + 4};
+    return {240,
+            static_cast<int>(outlined_frame::notchHeight(this)) + outlined_frame::inputHeight + 4};
 }
 
 QSize OutlinedDropDown::minimumSizeHint() const {

@@ -13,6 +13,8 @@ namespace tolvane {
 namespace outlined_frame {
 
 inline constexpr int horizontalPadding = 12;
+// Height of the box an input is typed in.
+inline constexpr int inputHeight = 36;
 
 // The label's font, a little smaller than the field's.
 QFont labelFont(const QWidget* field);

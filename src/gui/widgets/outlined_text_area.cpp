@@ -12,7 +12,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int verticalPadding = 8;
+constexpr int areaVerticalPadding = 8;
 
 } // namespace
 
@@ -36,15 +36,16 @@ OutlinedTextArea::OutlinedTextArea(const QString& objectName, const QString& lab
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(outlined_frame::horizontalPadding,
-                            static_cast<int>(outlined_frame::notchHeight(this)) + verticalPadding,
-                            4, verticalPadding);
+                            static_cast<int>(outlined_frame::notchHeight(this)) +
+                                areaVerticalPadding,
+                            4, areaVerticalPadding);
     row->addWidget(m_input, 1);
 }
 
 QSize OutlinedTextArea::sizeHint() const {
     const int lines = QFontMetrics(m_input->font()).lineSpacing() * m_visibleLines;
-    return {280,
-            static_cast<int>(outlined_frame::notchHeight(this)) + lines + 2 * verticalPadding + 8};
+    return {280, static_cast<int>(outlined_frame::notchHeight(this)) + lines +
+                     2 * areaVerticalPadding + 8};
 }
 
 QSize OutlinedTextArea::minimumSizeHint() const {

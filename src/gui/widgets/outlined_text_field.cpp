@@ -11,8 +11,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int inputHeight = 36;
-
 } // namespace
 
 OutlinedTextField::OutlinedTextField(const QString& objectName, const QString& label,
@@ -28,7 +26,7 @@ OutlinedTextField::OutlinedTextField(const QString& objectName, const QString& l
     m_input->setObjectName(u"input"_s);
     m_input->setAccessibleName(label);
     m_input->setFrame(false);
-    m_input->setMinimumHeight(inputHeight);
+    m_input->setMinimumHeight(outlined_frame::inputHeight);
     // The outline is painted by the field; the line edit only carries the text.
     m_input->setStyleSheet(u"QLineEdit { border: none; background: transparent; padding: 0px; }"_s);
     m_input->installEventFilter(this);
@@ -45,7 +43,8 @@ void OutlinedTextField::addTrailingWidget(QWidget* widget) {
 }
 
 QSize OutlinedTextField::sizeHint() const {
-    return {280, static_cast<int>(outlined_frame::notchHeight(this)) + inputHeight + 4};
+    return {280,
+            static_cast<int>(outlined_frame::notchHeight(this)) + outlined_frame::inputHeight + 4};
 }
 
 QSize OutlinedTextField::minimumSizeHint() const {

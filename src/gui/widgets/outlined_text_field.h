@@ -44,4 +44,10 @@ private:
     QHBoxLayout* m_row;
 };
 
+// A field labelled with one of the system's texts.
+inline OutlinedTextField* textField(const QString& objectName, const char16_t* label,
+                                    QWidget* parent) {
+    return new OutlinedTextField(objectName, QString::fromUtf16(label), parent);
+}
+
 } // namespace tolvane

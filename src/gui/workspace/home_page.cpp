@@ -17,7 +17,7 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int columnWidth = 920;
+constexpr int homeColumnWidth = 920;
 constexpr int passwordCardWidth = 560;
 // Below this width the summary cards stack instead of standing side by side.
 constexpr int summaryWrapWidth = 640;
@@ -83,7 +83,7 @@ HomePage::HomePage(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(centeredPage(column, columnWidth, Qt::AlignTop, this));
+    layout->addWidget(centeredPage(column, homeColumnWidth, Qt::AlignTop, this));
 }
 
 void HomePage::setIdentity(const LocalIdentity& identity) {

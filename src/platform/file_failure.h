@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QFileDevice;
+
+namespace tolvane {
+
+// A file that could not be read, written or moved: a PlatformError with the
+// file's own error and "Unable to <action> <path>: <reason>".
+[[noreturn]] void failFileAccess(const QString& action, const QString& path,
+                                 const QFileDevice& file);
+
+} // namespace tolvane
