@@ -125,9 +125,10 @@ void timeAlternately(benchmark::State& state, std::size_t rows,
     state.counters["ratio"] = operationTime.count() / rawTime.count();
 }
 
-void registerComparison(const std::string& name, BenchmarkSession& session,
-                        std::function<void(benchmark::State&, BenchmarkSession&)> body) {
-    benchmark::RegisterBenchmark(
+benchmark::internal::Benchmark*
+registerComparison(const std::string& name, BenchmarkSession& session,
+                   std::function<void(benchmark::State&, BenchmarkSession&)> body) {
+    return benchmark::RegisterBenchmark(
         (name + "/jobs:" + std::to_string(session.jobCount)).c_str(),
         [&session, body](benchmark::State& state) { body(state, session); })
         ->UseManualTime()

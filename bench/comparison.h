@@ -120,8 +120,9 @@ void compareWithRawSql(benchmark::State& state, BenchmarkSession& session,
 
 using Registration = std::function<void(BenchmarkSession&)>;
 
-// Registers a benchmark under "name/jobs:count".
-void registerComparison(const std::string& name, BenchmarkSession& session,
+// Registers a benchmark under "name/jobs:count"; the registration is returned
+// for further settings.
+benchmark::internal::Benchmark* registerComparison(const std::string& name, BenchmarkSession& session,
                         std::function<void(benchmark::State&, BenchmarkSession&)> body);
 
 // Opens every "--dataset=PATH" argument (with "--cache-kib=N", a page cache

@@ -181,12 +181,17 @@ int main(int argc, char **argv) {
   EventTimingApplication application(argc, argv);
   applyApplicationTheme(application);
   return runComparisons(argc, argv, [](BenchmarkSession &session) {
+    // The reported time is a few milliseconds, but each round also runs two
+    // whole searches (seconds at 100,000 jobs): a fixed number of rounds.
+    constexpr int searchRounds = 5;
     registerComparison(
         "jobList/first_result", session,
-        [](auto &state, auto &s) { putResultIntoTheList(state, s, false); });
+        [](auto &state, auto &s) { putResultIntoTheList(state, s, false); })
+        ->Iterations(searchRounds);
     registerComparison(
         "jobList/replacing_a_result", session,
-        [](auto &state, auto &s) { putResultIntoTheList(state, s, true); });
+        [](auto &state, auto &s) { putResultIntoTheList(state, s, true); })
+        ->Iterations(searchRounds);
     registerComparison(
         "reportJobs/loaded_report", session,
         [](auto &state, auto &s) { putReportIntoTheList(state, s, 1); });

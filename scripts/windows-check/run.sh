@@ -39,7 +39,18 @@ cp "$here/precompiled.h" "$build/precompiled.h"
 for test in $(find tests/platform -name '*.cpp' ! -name '*_posix_test.cpp'); do
   "$moc" "$test" -o "$build/moc/$(basename "${test%.cpp}").moc"
 done
-find src tests/platform -name '*.cpp' ! -name '*_posix.cpp' ! -name '*_posix_test.cpp' ! -name '*_windows.cpp' |
+# Shared sources are checked in batches of eight from one folder, as the build
+# compiles them (names private to a source are unique within its target), so
+# the headers they share are parsed once per batch.
+mkdir -p "$build/batches"
+for folder in $(find src/* tests/platform -maxdepth 0 -type d); do
+  find "$folder" -name '*.cpp' ! -name '*_posix.cpp' ! -name '*_posix_test.cpp' ! -name '*_windows.cpp' |
+    sort | split -l 8 - "$build/batches/$(echo "$folder" | tr / _)."
+done
+for list in "$build/batches"/*; do
+  sed "s|.*|#include \"$root/&\"|" "$list" >"$list.cpp"
+done
+ls "$build/batches"/*.cpp |
   xargs -P "$jobs" -I{} sh -c "$cxx @'$build/flags' -include '$build/precompiled.h' -fsyntax-only {} || exit 255"
 find src -name '*_windows.cpp' |
   xargs -P "$jobs" -I{} sh -c "$cxx @'$build/flags' -c {} -o '$build/objects/'\$(basename {} .cpp).obj || exit 255"
