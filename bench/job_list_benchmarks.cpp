@@ -6,6 +6,7 @@
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "comparison.h"
 #include "gui/app/application_theme.h"
+#include "gui/database_executor.h"
 #include "gui/deliver.h"
 #include "gui/jobs/job_list_model.h"
 #include "gui/jobs/job_list_view.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QFuture>
+#include <QThread>
 #include <QVBoxLayout>
 
 using namespace tolvane;
@@ -71,9 +73,19 @@ void settle(QApplication &application, const QListView &view,
   application.processEvents();
 }
 
-SearchOutcome blankSearch(BenchmarkSession &session) {
-  return session.repository->searchJobs(
-      QString(), JobAddressSearchScope::service, std::nullopt);
+// A blank search on the executor, as the program runs it: the result's texts
+// are allocated on the executor's thread, not the GUI thread's.
+QFuture<SearchOutcome> blankSearch(DatabaseExecutor &executor,
+                                   BenchmarkSession &session) {
+  QFuture<SearchOutcome> search = executor.run([&session]() -> SearchOutcome {
+    return session.repository->searchJobs(
+        QString(), JobAddressSearchScope::service, std::nullopt);
+  });
+  // Not waitForFinished(): it would run a search that has not started yet on
+  // this thread.
+  while (!search.isFinished())
+    QThread::msleep(1);
+  return search;
 }
 
 // replacing: the list already shows an earlier result of the same size.
@@ -92,13 +104,14 @@ void putResultIntoTheList(benchmark::State &state, BenchmarkSession &session,
   Seconds firstPaint{};
   Seconds layout{};
   std::size_t rows = 0;
+  DatabaseExecutor executor;
   for (auto _ : state) {
-    model->setResults(replacing ? std::move(*blankSearch(session))
-                                : std::vector<JobSearchResult>());
+    model->setResults(replacing
+                          ? std::move(*blankSearch(executor, session).takeResult())
+                          : std::vector<JobSearchResult>());
     settle(application, *view, *model);
-    // In the program the search ran on the executor: its result is ready.
-    QFuture<SearchOutcome> finished =
-        QtFuture::makeReadyFuture(blankSearch(session));
+    // The search has finished on the executor: its result is ready.
+    QFuture<SearchOutcome> finished = blankSearch(executor, session);
     watch.painted.reset();
     application.longest = {};
 
