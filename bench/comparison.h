@@ -52,7 +52,7 @@ struct RawStatement {
     bool ordered = true;
     // What the operation makes of the rows, when it returns less than a row
     // each (the next job number from every number).
-    std::function<RowKeys(RowKeys)> summary;
+    std::function<RowKeys(RowKeys)> summary = {};
 };
 using RawStatements = std::vector<RawStatement>;
 

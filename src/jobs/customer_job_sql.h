@@ -54,6 +54,10 @@ inline constexpr std::string_view clearDefaultServiceAddress =
 inline constexpr std::string_view findJob = "SELECT * FROM job WHERE job_id = ? LIMIT 1;";
 
 // Only numbers made of digits count for numbering.
+inline constexpr std::string_view countJobs = "SELECT COUNT(*) AS job_count FROM job;";
+inline constexpr std::string_view countJobsOfStatus =
+    "SELECT COUNT(*) AS job_count FROM job WHERE current_status = ?;";
+
 inline constexpr std::string_view numericJobNumbers =
     "SELECT job_number FROM job WHERE job_number NOT GLOB '*[^0-9]*';";
 

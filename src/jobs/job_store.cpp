@@ -12,9 +12,25 @@ namespace tolvane {
 std::vector<JobSearchResult> JobStore::searchJobs(const QString& query, JobAddressSearchScope scope,
                                                   std::optional<int> statusCode) {
     const SearchStatement search = jobSearchQuery(query, scope, statusCode);
-    return m_context.connection().queryAll(search.sql, search.params, [](const SqlRow& row) {
-        return JobSearchResult{jobFromRow(row), customerFromRow(row, joinedCustomerColumns)};
-    });
+    // A search without words lists every job (of the status). Counting them
+    // first sizes the list once: growing it row by row would move each of
+    // 100,000 records about twice.
+    const std::size_t expectedRows = searchTokens(query).isEmpty() ? countJobs(statusCode) : 0;
+    return m_context.connection().queryAll(
+        search.sql, search.params,
+        [](const SqlRow& row) {
+            return JobSearchResult{jobFromRow(row), customerFromRow(row, joinedCustomerColumns)};
+        },
+        expectedRows);
+}
+
+std::size_t JobStore::countJobs(std::optional<int> statusCode) {
+    const auto count = [](const SqlRow& row) { return row.integer("job_count"); };
+    const auto counted =
+        statusCode ? m_context.connection().queryOne(customer_job_sql::countJobsOfStatus,
+                                                     {std::int64_t{*statusCode}}, count)
+                   : m_context.connection().queryOne(customer_job_sql::countJobs, {}, count);
+    return static_cast<std::size_t>(counted.value_or(0));
 }
 
 std::optional<Job> JobStore::findJob(const QString& jobId) {

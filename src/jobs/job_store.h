@@ -36,6 +36,9 @@ public:
     void createJobBundle(const JobBundle& bundle);
 
 private:
+    // Jobs stored, of the status when one is given.
+    std::size_t countJobs(std::optional<int> statusCode);
+
     RepositoryContext& m_context;
     CustomerAddressStore& m_customers;
 };

@@ -76,9 +76,13 @@ public:
     void forEachRow(std::string_view sql, const SqlParams& params,
                     const std::function<void(const SqlRow&)>& onRow);
 
+    // expectedRows, when the caller knows about how many rows come, sizes the
+    // list once instead of growing it row by row.
     template <typename Mapper>
-    auto queryAll(std::string_view sql, const SqlParams& params, Mapper&& map) {
+    auto queryAll(std::string_view sql, const SqlParams& params, Mapper&& map,
+                  std::size_t expectedRows = 0) {
         std::vector<std::invoke_result_t<Mapper, const SqlRow&>> rows;
+        rows.reserve(expectedRows);
         forEachRow(sql, params, [&](const SqlRow& row) { rows.push_back(map(row)); });
         return rows;
     }
