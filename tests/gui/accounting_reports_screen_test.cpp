@@ -4,8 +4,7 @@
 #include "gui/widgets/outlined_date_edit.h"
 #include "gui/widgets/summary_card.h"
 #include "job_screens_support.h"
-#include "storage/calendar_date.h"
-#include "storage/identifier.h"
+#include "small_business.h"
 #include "support/test_registry.h"
 
 #include <QDateEdit>
@@ -22,49 +21,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-const QDate reportDay(2025, 3, 5);
-
-// Ada's job 10001 with a $100.00 invoice issued 45 days before the report
-// day and nothing paid; Grace's job 10002 earning $20.00 at a cost of $50.00.
-struct SmallBusiness {
-    explicit SmallBusiness(GuiFixture& fixture) {
-        const Address home =
-            storedAddress(fixture, u"a-1"_s, u"1 Main St"_s, u"Springfield"_s, u"IL"_s, u"62701"_s);
-        const Customer ada =
-            storedCustomer(fixture, u"c-ada"_s, u"Ada"_s, u"Lovelace"_s, home.address_id);
-        const Customer grace =
-            storedCustomer(fixture, u"c-grace"_s, u"Grace"_s, u"Hopper"_s, home.address_id);
-        const Instant created = parseInstant(u"2025-01-10T09:00:00Z"_s);
-        const Job adaJob = storedJob(fixture, ada, u"10001"_s, home, created);
-        const Job graceJob = storedJob(fixture, grace, u"10002"_s, home, created);
-        adaJobId = adaJob.job_id;
-        fixture.clock.set(localNoon(reportDay.addDays(-45)));
-        book(fixture, adaJob.job_id, 10000, 0);
-        invoiceNumber =
-            *fixture.jobs.createInvoice(BillingAccount::customer, adaJob.job_id, 0).invoiceNumber;
-        book(fixture, graceJob.job_id, 2000, 5000);
-        fixture.clock.set(localNoon(reportDay));
-    }
-
-    static void book(GuiFixture& fixture, const QString& jobId, std::int64_t amountCents,
-                     std::int64_t costCents) {
-        const Instant now = fixture.clock.now();
-        fixture.jobs.saveBillingEntry({newIdentifier(), jobId, localCalendarDate(now),
-                                       BillingAccount::customer, u"Labor Charge"_s, u"Visit"_s,
-                                       amountCents, costCents, QString(), false, now, now});
-    }
-
-    // Ada pays $40.00 ten days before the report day, which is then today.
-    void payTenDaysBeforeTheReportDay(GuiFixture& fixture) const {
-        fixture.clock.set(localNoon(reportDay.addDays(-10)));
-        fixture.jobs.postPayment(BillingAccount::customer, 4000, adaJobId, QString());
-        fixture.clock.set(localNoon(reportDay));
-    }
-
-    QString adaJobId;
-    QString invoiceNumber;
-};
 
 struct ReportsHarness {
     explicit ReportsHarness(GuiFixture& fixture)

@@ -1,8 +1,8 @@
 #include "gui/jobs/job_list_screen.h"
 #include "gui/reports/accounting_reports_screen.h"
 #include "job_screens_support.h"
+#include "small_business.h"
 #include "storage/calendar_date.h"
-#include "storage/identifier.h"
 #include "support/csv_reader.h"
 #include "support/file_bytes.h"
 #include "support/test_registry.h"
@@ -23,8 +23,6 @@ using namespace tolvane::test;
 namespace {
 
 using Records = std::vector<QStringList>;
-
-const QDate exportDay(2025, 3, 5);
 
 // Jobs whose texts a careless writer breaks: quotes, commas, line breaks,
 // letters outside ASCII and a name that looks like a formula; one of them
@@ -163,7 +161,7 @@ private slots:
         QFETCH(bool, billing);
         GuiFixture fixture;
         const TrickyJobs jobs(fixture);
-        fixture.clock.set(localNoon(exportDay));
+        fixture.clock.set(localNoon(reportDay));
         ExportHarness harness(fixture, jobList(fixture));
         if (billing)
             QTest::mouseClick(harness.screen->findChild<QWidget*>(u"billingScopeRadio"_s),
@@ -265,28 +263,7 @@ private slots:
 
     void theReportExportsItsTotalsReceivablesAndJobs() {
         GuiFixture fixture;
-        const Address home =
-            storedAddress(fixture, u"a-1"_s, u"1 Main St"_s, u"Springfield"_s, u"IL"_s, u"62701"_s);
-        const Customer ada =
-            storedCustomer(fixture, u"c-ada"_s, u"Ada"_s, u"Lovelace"_s, home.address_id);
-        const Customer grace =
-            storedCustomer(fixture, u"c-grace"_s, u"Grace"_s, u"Hopper"_s, home.address_id);
-        const Instant created = parseInstant(u"2025-01-10T09:00:00Z"_s);
-        const Job adaJob = storedJob(fixture, ada, u"10001"_s, home, created);
-        const Job graceJob = storedJob(fixture, grace, u"10002"_s, home, created);
-        const auto book = [&fixture](const QString& jobId, std::int64_t amount, std::int64_t cost) {
-            const Instant now = fixture.clock.now();
-            fixture.jobs.saveBillingEntry({newIdentifier(), jobId, localCalendarDate(now),
-                                           BillingAccount::customer, u"Labor Charge"_s,
-                                           u"Visit, \"urgent\""_s, amount, cost, QString(), false,
-                                           now, now});
-        };
-        fixture.clock.set(localNoon(exportDay.addDays(-45)));
-        book(adaJob.job_id, 10000, 0);
-        const QString invoice =
-            *fixture.jobs.createInvoice(BillingAccount::customer, adaJob.job_id, 0).invoiceNumber;
-        book(graceJob.job_id, 2000, 5000);
-        fixture.clock.set(localNoon(exportDay));
+        const SmallBusiness business(fixture);
 
         ExportHarness harness(fixture, reports(fixture));
         harness.exportNow();
@@ -305,8 +282,8 @@ private slots:
             {u"Open receivables and aging"_s},
             {u"Invoice"_s, u"Recipient"_s, u"Job"_s, u"Account"_s, u"Issue date"_s, u"Age (days)"_s,
              u"Aging"_s, u"Total"_s, u"Paid"_s, u"Outstanding"_s},
-            {invoice, u"Ada Lovelace"_s, u"10001"_s, u"customer"_s, u"2025-01-19"_s, u"45"_s,
-             u"31-60 days"_s, u"100.00"_s, u"0.00"_s, u"100.00"_s},
+            {business.invoiceNumber, u"Ada Lovelace"_s, u"10001"_s, u"customer"_s, u"2025-01-19"_s,
+             u"45"_s, u"31-60 days"_s, u"100.00"_s, u"0.00"_s, u"100.00"_s},
             {QString()},
             {u"Job profitability and balances"_s},
             {u"Job"_s, u"Customer"_s, u"Revenue"_s, u"Cost"_s, u"Margin"_s, u"Balance"_s},
