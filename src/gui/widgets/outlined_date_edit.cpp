@@ -71,8 +71,7 @@ void OutlinedDateEdit::setMaximumDate(QDate date) {
 }
 
 QSize OutlinedDateEdit::sizeHint() const {
-    return {180,
-            static_cast<int>(outlined_frame::notchHeight(this)) + outlined_frame::inputHeight + 4};
+    return {180, outlined_frame::singleLineHeight(this)};
 }
 
 QSize OutlinedDateEdit::minimumSizeHint() const {

@@ -74,8 +74,7 @@ void OutlinedDropDown::setCurrentValue(const QVariant& value) {
 }
 
 QSize OutlinedDropDown::sizeHint() const {
-    return {240,
-            static_cast<int>(outlined_frame::notchHeight(this)) + outlined_frame::inputHeight + 4};
+    return {240, outlined_frame::singleLineHeight(this)};
 }
 
 QSize OutlinedDropDown::minimumSizeHint() const {

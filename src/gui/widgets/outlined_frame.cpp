@@ -22,6 +22,10 @@ qreal notchHeight(const QWidget* field) {
     return QFontMetricsF(labelFont(field)).height();
 }
 
+int singleLineHeight(const QWidget* field) {
+    return static_cast<int>(notchHeight(field)) + inputHeight + 4;
+}
+
 int minimumWidthFor(const QWidget* field, const QString& label) {
     const QFontMetricsF metrics(labelFont(field));
     return static_cast<int>(metrics.horizontalAdvance(label)) + 4 * horizontalPadding;

@@ -20,6 +20,9 @@ inline constexpr int inputHeight = 36;
 QFont labelFont(const QWidget* field);
 // Height of the strip above the box that holds the label.
 qreal notchHeight(const QWidget* field);
+// The whole height of a one-line field: the label's strip, the box and a
+// little room under it.
+int singleLineHeight(const QWidget* field);
 // The minimum width that keeps the whole label visible.
 int minimumWidthFor(const QWidget* field, const QString& label);
 // Paints the box over the whole field, outlined in the primary colour while

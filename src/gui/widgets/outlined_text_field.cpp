@@ -43,8 +43,7 @@ void OutlinedTextField::addTrailingWidget(QWidget* widget) {
 }
 
 QSize OutlinedTextField::sizeHint() const {
-    return {280,
-            static_cast<int>(outlined_frame::notchHeight(this)) + outlined_frame::inputHeight + 4};
+    return {280, outlined_frame::singleLineHeight(this)};
 }
 
 QSize OutlinedTextField::minimumSizeHint() const {
