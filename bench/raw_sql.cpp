@@ -46,14 +46,13 @@ RawSqlConnection::~RawSqlConnection() {
 }
 
 sqlite3_stmt* RawSqlConnection::prepared(std::string_view sql) {
-    std::string key(sql);
-    if (const auto found = m_statements.find(key); found != m_statements.end())
+    if (const auto found = m_statements.find(sql); found != m_statements.end())
         return found->second;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_handle, sql.data(), static_cast<int>(sql.size()), &statement,
                            nullptr) != SQLITE_OK)
         fail(m_handle);
-    return m_statements.emplace(std::move(key), statement).first->second;
+    return m_statements.emplace(std::string(sql), statement).first->second;
 }
 
 template <typename OnRow>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/sql_text_map.h"
 #include "storage/sqlite_connection.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -48,7 +48,7 @@ private:
     std::size_t step(std::string_view sql, const RawParams& params, OnRow onRow);
 
     sqlite3* m_handle = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    SqlTextMap<sqlite3_stmt*> m_statements;
     // Keeps the reads of column values from being optimised away.
     std::uint64_t m_checksum = 0;
 };

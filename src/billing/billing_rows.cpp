@@ -5,12 +5,6 @@
 namespace tolvane {
 namespace {
 
-std::optional<Instant> optionalInstant(const std::optional<QString>& text) {
-    if (!text)
-        return std::nullopt;
-    return parseInstant(*text);
-}
-
 std::optional<QDate> optionalDate(const std::optional<QString>& text) {
     if (!text)
         return std::nullopt;
@@ -30,8 +24,8 @@ BillingEntry billingEntryFromRow(const SqlRow& row) {
     entry.amountCents = row.integer("amount_cents");
     entry.costCents = row.integer("cost_cents");
     entry.reference = row.text("reference");
-    entry.createdAt = parseInstant(row.text("created_at"));
-    entry.updatedAt = parseInstant(row.text("updated_at"));
+    entry.createdAt = row.instant("created_at");
+    entry.updatedAt = row.instant("updated_at");
     entry.taxable = row.integer("taxable") == 1;
     return entry;
 }
@@ -73,9 +67,9 @@ JobInvoice invoiceFromRow(const SqlRow& row) {
     invoice.recipientPostalCode = row.text("recipient_postal_code");
     invoice.createdByUserId = row.text("created_by_user_id");
     invoice.issuedByUserId = row.optionalText("issued_by_user_id");
-    invoice.createdAt = parseInstant(row.text("created_at"));
-    invoice.updatedAt = parseInstant(row.text("updated_at"));
-    invoice.issuedAt = optionalInstant(row.optionalText("issued_at"));
+    invoice.createdAt = row.instant("created_at");
+    invoice.updatedAt = row.instant("updated_at");
+    invoice.issuedAt = row.optionalInstant("issued_at");
     return invoice;
 }
 
@@ -101,7 +95,7 @@ InvoiceLine invoiceLineFromRow(const SqlRow& row) {
 InvoicePaymentHistory invoicePaymentFromRow(const SqlRow& row) {
     InvoicePaymentHistory payment;
     payment.paymentId = row.text("payment_id");
-    payment.createdAt = parseInstant(row.text("created_at"));
+    payment.createdAt = row.instant("created_at");
     payment.reference = row.text("reference");
     payment.amountCents = row.integer("amount_cents");
     return payment;
@@ -117,9 +111,9 @@ AccountPayment paymentFromRow(const SqlRow& row) {
     payment.reference = row.text("reference");
     payment.state = accountPaymentStateFromName(row.text("state"));
     payment.createdByUserId = row.text("created_by_user_id");
-    payment.createdAt = parseInstant(row.text("created_at"));
+    payment.createdAt = row.instant("created_at");
     payment.voidedByUserId = row.optionalText("voided_by_user_id");
-    payment.voidedAt = optionalInstant(row.optionalText("voided_at"));
+    payment.voidedAt = row.optionalInstant("voided_at");
     return payment;
 }
 

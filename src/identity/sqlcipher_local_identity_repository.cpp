@@ -47,11 +47,6 @@ QStringList permissionsFromJson(const QString& text) {
     return permissions;
 }
 
-std::optional<Instant> instantColumn(const SqlRow& row, std::string_view column) {
-    const auto text = row.optionalText(column);
-    return text ? std::optional(parseInstant(*text)) : std::nullopt;
-}
-
 LocalIdentity identityFromRow(const SqlRow& row) {
     return LocalIdentity{
         .userId = row.text("user_id"),
@@ -64,8 +59,8 @@ LocalIdentity identityFromRow(const SqlRow& row) {
         .passwordHash = row.text("password_hash"),
         .extensionGranted = row.integer("extension_granted") == 1,
         .permissions = permissionsFromJson(row.text("permissions_json")),
-        .serverVerifiedAt = instantColumn(row, "server_verified_at"),
-        .lastTrustedAt = instantColumn(row, "last_trusted_at"),
+        .serverVerifiedAt = row.optionalInstant("server_verified_at"),
+        .lastTrustedAt = row.optionalInstant("last_trusted_at"),
     };
 }
 

@@ -2,14 +2,6 @@
 #include "storage/instant.h"
 
 namespace tolvane {
-namespace {
-
-Instant instantColumn(const SqlRow& row, std::string_view column) {
-    return parseInstant(row.text(column));
-}
-
-} // namespace
-
 Customer customerFromRow(const SqlRow& row, const CustomerColumns& columns) {
     // In the table's column order, the order in which the row holds them.
     Customer customer;
@@ -19,8 +11,8 @@ Customer customerFromRow(const SqlRow& row, const CustomerColumns& columns) {
     customer.primary_phone = row.text(columns.primary_phone);
     customer.secondary_phone = row.text(columns.secondary_phone);
     customer.email = row.text(columns.email);
-    customer.created_at = instantColumn(row, columns.created_at);
-    customer.updated_at = instantColumn(row, columns.updated_at);
+    customer.created_at = row.instant(columns.created_at);
+    customer.updated_at = row.instant(columns.updated_at);
     customer.billing_address_id = row.optionalText(columns.billing_address_id);
     return customer;
 }
@@ -34,8 +26,8 @@ Address addressFromRow(const SqlRow& row) {
         .city = row.text("city"),
         .state = row.text("state"),
         .postal_code = row.text("postal_code"),
-        .created_at = instantColumn(row, "created_at"),
-        .updated_at = instantColumn(row, "updated_at"),
+        .created_at = row.instant("created_at"),
+        .updated_at = row.instant("updated_at"),
     };
 }
 
@@ -67,8 +59,8 @@ Job jobFromRow(const SqlRow& row) {
     job.appliance_serial_number = row.text("appliance_serial_number");
     job.reported_problem = row.text("reported_problem");
     job.notes = row.text("notes");
-    job.created_at = instantColumn(row, "created_at");
-    job.updated_at = instantColumn(row, "updated_at");
+    job.created_at = row.instant("created_at");
+    job.updated_at = row.instant("updated_at");
     job.service_address_id = row.text("service_address_id");
     job.billing_address_id = row.optionalText("billing_address_id");
     job.billing_address_1 = row.text("billing_address_1");

@@ -35,8 +35,8 @@ Appointment appointmentFromRow(const SqlRow& row, const AppointmentColumns& colu
         .capacityOverride = row.integer(columns.capacity_override) == 1,
         .active = row.integer(columns.active) == 1,
         .state = state,
-        .createdAt = parseInstant(row.text(columns.created_at)),
-        .updatedAt = parseInstant(row.text(columns.updated_at)),
+        .createdAt = row.instant(columns.created_at),
+        .updatedAt = row.instant(columns.updated_at),
     };
 }
 
@@ -45,14 +45,12 @@ Appointment storedAppointment(const SqlRow& row) {
                               appointmentStateFromName(row.text("disposition")));
 }
 
+// Built in place, in the row's column order: the appointment, the job, its customer.
 ScheduledJob scheduledJobFromRow(const SqlRow& row) {
-    ScheduledJob scheduled{
+    return ScheduledJob{
         .appointment = appointmentFromRow(row, scheduledJobColumns, AppointmentState::scheduled),
-        .job = {},
+        .job = {.job = jobFromRow(row), .customer = customerFromRow(row, joinedCustomerColumns)},
     };
-    scheduled.job.job = jobFromRow(row);
-    scheduled.job.customer = customerFromRow(row, joinedCustomerColumns);
-    return scheduled;
 }
 
 // A day's counts from rows of period and used; other periods are skipped.
@@ -99,8 +97,9 @@ std::vector<CalendarAvailability> AppointmentStore::listMonthAvailability(QDate 
 }
 
 std::vector<ScheduledJob> AppointmentStore::listScheduledJobs(QDate day) {
+    // A day usually holds about both periods' capacity.
     return m_context.connection().queryAll(appointment_sql::scheduledJobs, {dateText(day)},
-                                           scheduledJobFromRow);
+                                           scheduledJobFromRow, 2 * appointmentPeriodCapacity);
 }
 
 std::optional<Appointment> AppointmentStore::findActiveAppointment(const QString& jobId) {

@@ -30,9 +30,9 @@ JobEvent jobEventFromRow(const SqlRow& row) {
     event.status = row.text("status");
     event.comment = row.text("comment");
     event.eventDate = eventDateFromText(row.optionalText("event_date"));
-    event.occurredAt = parseInstant(row.text("occurred_at"));
-    event.createdAt = parseInstant(row.text("created_at"));
-    event.updatedAt = parseInstant(row.text("updated_at"));
+    event.occurredAt = row.instant("occurred_at");
+    event.createdAt = row.instant("created_at");
+    event.updatedAt = row.instant("updated_at");
     event.orderTimeMs = row.integer("order_time_ms");
     // The authors are not part of the record, but a row without them is damaged.
     static_cast<void>(row.text("created_by_user_id"));

@@ -29,11 +29,20 @@ QString instantText(Instant instant) {
 
 namespace {
 
+char16_t codeUnit(QChar c) {
+    return c.unicode();
+}
+
+char16_t codeUnit(char c) {
+    return static_cast<unsigned char>(c);
+}
+
 // The value of count ASCII digits from position from, or -1.
-int digitsAt(QStringView text, qsizetype from, qsizetype count) {
+template <typename Text>
+int digitsAt(Text text, qsizetype from, qsizetype count) {
     int value = 0;
     for (qsizetype index = from; index < from + count; ++index) {
-        const char16_t c = text[index].unicode();
+        const char16_t c = codeUnit(text[index]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -42,13 +51,16 @@ int digitsAt(QStringView text, qsizetype from, qsizetype count) {
 }
 
 // Exactly the form instantText writes, read without a regular expression:
-// rows are read by the hundred thousand and nearly all hold this form.
-std::optional<Instant> writtenInstant(QStringView text) {
+// rows are read by the hundred thousand and nearly all hold this form. The
+// text is UTF-16 or, straight from a row, UTF-8.
+template <typename Text>
+std::optional<Instant> writtenInstant(Text text) {
     const qsizetype size = text.size();
     if (size != 24 && size != 27)
         return std::nullopt;
-    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
-        text[16] != u':' || text[19] != u'.' || text[size - 1] != u'Z')
+    const auto at = [&](qsizetype index) { return codeUnit(text[index]); };
+    if (at(4) != u'-' || at(7) != u'-' || at(10) != u'T' || at(13) != u':' || at(16) != u':' ||
+        at(19) != u'.' || at(size - 1) != u'Z')
         return std::nullopt;
     const int yearValue = digitsAt(text, 0, 4);
     const int monthValue = digitsAt(text, 5, 2);
@@ -71,7 +83,7 @@ std::optional<Instant> writtenInstant(QStringView text) {
 } // namespace
 
 Instant parseInstant(const QString& text) {
-    if (const auto written = writtenInstant(text))
+    if (const auto written = writtenInstant(QStringView(text)))
         return *written;
     // ASCII digits only: \d would also take digits of other scripts, which
     // the number conversions below do not read.
@@ -106,6 +118,12 @@ Instant parseInstant(const QString& text) {
     if (utcYear < 0 || utcYear > 9999)
         return fail();
     return instant;
+}
+
+Instant parseInstantUtf8(QByteArrayView utf8) {
+    if (const auto written = writtenInstant(utf8))
+        return *written;
+    return parseInstant(QString::fromUtf8(utf8));
 }
 
 std::int64_t millisecondTime(Instant instant) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <chrono>
@@ -17,6 +18,8 @@ QString instantText(Instant instant);
 // Parses an ISO-8601 instant (any fraction up to microseconds, "Z" or an
 // offset; without either it is taken as UTC). Throws FormatError.
 Instant parseInstant(const QString& text);
+// The same from UTF-8 text, as a row holds it.
+Instant parseInstantUtf8(QByteArrayView utf8);
 
 // Whole milliseconds since the Unix epoch, rounded down.
 std::int64_t millisecondTime(Instant instant);

@@ -22,57 +22,105 @@ SqlValue optionalInteger(const std::optional<std::int64_t>& value) {
     return nullptr;
 }
 
+namespace {
+
+constexpr char16_t nullColumnSentence[] = u"The column %1 is null.";
+constexpr char16_t notIntegerSentence[] = u"The column %1 does not hold an integer.";
+
+// A column that cannot be read as asked; the sentence holds %1 for its name.
+[[noreturn]] void failColumn(const char16_t* sentence, std::string_view column) {
+    throw FormatError(
+        QString::fromUtf16(sentence).arg(QString::fromUtf8(column.data(), column.size())));
+}
+
+} // namespace
+
 int SqlRow::indexOf(std::string_view column) const {
     const std::size_t count = m_columnNames.size();
-    for (std::size_t step = 0; step < count; ++step) {
-        const std::size_t index = (m_nextGuess + step) % count;
+    const std::size_t guess = m_nextGuess < count ? m_nextGuess : 0;
+    // Nearly every read asks for the column after the last one, so that one
+    // is tried on its own before going round the row from there.
+    if (count > 0 && m_columnNames[guess] == column) {
+        m_nextGuess = guess + 1;
+        return static_cast<int>(guess);
+    }
+    for (std::size_t step = 1; step < count; ++step) {
+        const std::size_t index = (guess + step) % count;
         if (m_columnNames[index] == column) {
             m_nextGuess = index + 1;
             return static_cast<int>(index);
         }
     }
-    throw FormatError(u"The query has no column named %1."_s.arg(
-        QString::fromUtf8(column.data(), column.size())));
+    failColumn(u"The query has no column named %1.", column);
 }
 
 bool SqlRow::isNull(std::string_view column) const {
     return sqlite3_column_type(m_statement, indexOf(column)) == SQLITE_NULL;
 }
 
+std::optional<QByteArrayView> SqlRow::utf8At(int index) const {
+    // One call into the statement per column. The value it hands out is not
+    // guarded against other threads, which a connection never has: each one
+    // is used by one thread at a time. The text is asked for first; only a
+    // missing text needs the type, to tell a null from a failed conversion.
+    sqlite3_value* value = sqlite3_column_value(m_statement, index);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (data)
+        return QByteArrayView(data, sqlite3_value_bytes(value));
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return std::nullopt;
+    // A value that is there but gives no text ran out of memory converting.
+    throw DatabaseError(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+}
+
+QByteArrayView SqlRow::requiredUtf8(std::string_view column) const {
+    const std::optional<QByteArrayView> bytes = utf8At(indexOf(column));
+    if (!bytes)
+        failColumn(nullColumnSentence, column);
+    return *bytes;
+}
+
 QString SqlRow::text(std::string_view column) const {
-    const int index = indexOf(column);
-    if (sqlite3_column_type(m_statement, index) == SQLITE_NULL)
-        throw FormatError(
-            u"The column %1 is null."_s.arg(QString::fromUtf8(column.data(), column.size())));
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
-    return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, index));
+    return QString::fromUtf8(requiredUtf8(column));
 }
 
 std::optional<QString> SqlRow::optionalText(std::string_view column) const {
-    const int index = indexOf(column);
-    if (sqlite3_column_type(m_statement, index) == SQLITE_NULL)
+    if (const std::optional<QByteArrayView> bytes = utf8At(indexOf(column)))
+        return QString::fromUtf8(*bytes);
+    return std::nullopt;
+}
+
+Instant SqlRow::instant(std::string_view column) const {
+    return parseInstantUtf8(requiredUtf8(column));
+}
+
+std::optional<Instant> SqlRow::optionalInstant(std::string_view column) const {
+    if (const std::optional<QByteArrayView> bytes = utf8At(indexOf(column)))
+        return parseInstantUtf8(*bytes);
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> SqlRow::integerAt(int index, std::string_view column) const {
+    sqlite3_value* value = sqlite3_column_value(m_statement, index);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(value);
+    case SQLITE_NULL:
         return std::nullopt;
-    // The read below finds the same column first instead of going round the row.
-    m_nextGuess = static_cast<std::size_t>(index);
-    return text(column);
+    default:
+        failColumn(notIntegerSentence, column);
+    }
 }
 
 std::int64_t SqlRow::integer(std::string_view column) const {
-    const int index = indexOf(column);
-    const int type = sqlite3_column_type(m_statement, index);
-    if (type != SQLITE_INTEGER)
-        throw FormatError(u"The column %1 does not hold an integer."_s.arg(
-            QString::fromUtf8(column.data(), column.size())));
-    return sqlite3_column_int64(m_statement, index);
+    const std::optional<std::int64_t> value = integerAt(indexOf(column), column);
+    if (!value)
+        failColumn(notIntegerSentence, column);
+    return *value;
 }
 
 std::optional<std::int64_t> SqlRow::optionalInteger(std::string_view column) const {
-    const int index = indexOf(column);
-    if (sqlite3_column_type(m_statement, index) == SQLITE_NULL)
-        return std::nullopt;
-    // The read below finds the same column first instead of going round the row.
-    m_nextGuess = static_cast<std::size_t>(index);
-    return integer(column);
+    return integerAt(indexOf(column), column);
 }
 
 nlohmann::ordered_json SqlRow::toJson() const {
@@ -171,10 +219,9 @@ SqliteConnection::StatementLease SqliteConnection::acquire(std::string_view sql)
         readColumnNames(*prepared);
         return prepared;
     };
-    std::string key(sql);
-    auto found = m_statements.find(key);
+    auto found = m_statements.find(sql);
     if (found == m_statements.end())
-        found = m_statements.emplace(std::move(key), prepare()).first;
+        found = m_statements.emplace(std::string(sql), prepare()).first;
     if (found->second->busy)
         return StatementLease(nullptr, prepare());
     return StatementLease(found->second.get(), nullptr);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "storage/instant.h"
+#include "storage/sql_text_map.h"
+
+#include <QByteArrayView>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -10,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -35,6 +38,9 @@ public:
     std::optional<QString> optionalText(std::string_view column) const;
     std::int64_t integer(std::string_view column) const;
     std::optional<std::int64_t> optionalInteger(std::string_view column) const;
+    // A timestamp column, read from the row's own bytes.
+    Instant instant(std::string_view column) const;
+    std::optional<Instant> optionalInstant(std::string_view column) const;
     bool isNull(std::string_view column) const;
 
     // The whole row as a JSON object, members in column order: text as
@@ -47,6 +53,12 @@ private:
         : m_statement(statement)
         , m_columnNames(columnNames) {}
     int indexOf(std::string_view column) const;
+    // The column's UTF-8 text, or nothing when it is null; valid until the
+    // next read of the row.
+    std::optional<QByteArrayView> utf8At(int index) const;
+    QByteArrayView requiredUtf8(std::string_view column) const;
+    // The column's integer, or nothing when it is null; other values throw.
+    std::optional<std::int64_t> integerAt(int index, std::string_view column) const;
 
     sqlite3_stmt* m_statement;
     const std::vector<std::string>& m_columnNames;
@@ -123,7 +135,7 @@ private:
     [[noreturn]] void throwError(int code) const;
 
     sqlite3* m_handle = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<CachedStatement>> m_statements;
+    SqlTextMap<std::unique_ptr<CachedStatement>> m_statements;
 };
 
 } // namespace tolvane
