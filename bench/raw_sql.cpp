@@ -84,12 +84,14 @@ std::size_t RawSqlConnection::step(std::string_view sql, const RawParams& params
 std::size_t RawSqlConnection::run(std::string_view sql, const RawParams& params) {
     return step(sql, params, [this](sqlite3_stmt* statement) {
         const int columns = sqlite3_column_count(statement);
+        // Each column read as the program reads it, through one call into
+        // the statement, so the difference is what the program builds.
         for (int column = 0; column < columns; ++column) {
-            if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
-                m_checksum += static_cast<std::uint64_t>(sqlite3_column_int64(statement, column));
-            } else if (const auto* text = sqlite3_column_text(statement, column)) {
-                m_checksum +=
-                    static_cast<std::uint64_t>(sqlite3_column_bytes(statement, column)) + text[0];
+            sqlite3_value* value = sqlite3_column_value(statement, column);
+            if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+                m_checksum += static_cast<std::uint64_t>(sqlite3_value_int64(value));
+            } else if (const auto* text = sqlite3_value_text(value)) {
+                m_checksum += static_cast<std::uint64_t>(sqlite3_value_bytes(value)) + text[0];
             }
         }
     });

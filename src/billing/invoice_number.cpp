@@ -2,6 +2,7 @@
 #include "billing/billing_messages.h"
 #include "billing/invoice_sql.h"
 #include "jobs/job_number.h"
+#include "jobs/stored_sequence.h"
 #include "platform/errors.h"
 
 #include <limits>
@@ -10,13 +11,8 @@ namespace tolvane {
 namespace {
 
 std::int64_t highestIssuedSequence(SqliteConnection& connection) {
-    std::int64_t highest = jobNumberSequenceFloor;
-    connection.forEachRow(invoice_sql::issuedNumericInvoiceNumbers, {}, [&](const SqlRow& row) {
-        const auto sequence = jobNumberSequence(row.text("invoice_number"));
-        if (sequence && *sequence > highest)
-            highest = *sequence;
-    });
-    return highest;
+    return highestStoredSequence(connection, invoice_sql::issuedNumericInvoiceNumbers,
+                                 "invoice_number");
 }
 
 QString numberAfter(std::int64_t highest) {

@@ -1,4 +1,5 @@
 #include "jobs/job_number.h"
+#include "platform/code_unit.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -9,24 +10,48 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 namespace {
 
-bool isAsciiDigits(QStringView text) {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+// The texts read here are UTF-16 or, straight from a row, Latin-1 bytes.
+template <typename Text>
+bool isAsciiDigits(Text text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](auto c) {
+        return codeUnit(c) >= u'0' && codeUnit(c) <= u'9';
+    });
 }
 
-} // namespace
-
-bool hasValidJobNumberCheckDigit(QStringView text) {
+template <typename Text>
+bool hasCheckDigit(Text text) {
     if (text.size() < 2 || !isAsciiDigits(text))
         return false;
     int sum = 0;
     bool doubled = false;
     for (auto digit = text.rbegin(); digit != text.rend(); ++digit) {
-        const int value = digit->unicode() - u'0';
+        const int value = codeUnit(*digit) - u'0';
         sum += doubled ? (value * 2 > 9 ? value * 2 - 9 : value * 2) : value;
         doubled = !doubled;
     }
     return sum % 10 == 0;
+}
+
+template <typename Text>
+std::optional<std::int64_t> sequenceOf(Text text) {
+    if (!isAsciiDigits(text))
+        return std::nullopt;
+    const Text sequenceDigits =
+        text.size() >= 7 && hasCheckDigit(text) ? text.first(text.size() - 1) : text;
+    std::int64_t value = 0;
+    for (const auto c : sequenceDigits) {
+        const int digit = codeUnit(c) - u'0';
+        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
+bool hasValidJobNumberCheckDigit(QStringView text) {
+    return hasCheckDigit(text);
 }
 
 QString jobNumberWithCheckDigit(std::int64_t sequence) {
@@ -42,18 +67,11 @@ QString jobNumberWithCheckDigit(std::int64_t sequence) {
 }
 
 std::optional<std::int64_t> jobNumberSequence(QStringView text) {
-    if (!isAsciiDigits(text))
-        return std::nullopt;
-    const QStringView sequenceDigits =
-        text.size() >= 7 && hasValidJobNumberCheckDigit(text) ? text.first(text.size() - 1) : text;
-    std::int64_t value = 0;
-    for (const QChar c : sequenceDigits) {
-        const int digit = c.unicode() - u'0';
-        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
+    return sequenceOf(text);
+}
+
+std::optional<std::int64_t> jobNumberSequence(QLatin1StringView text) {
+    return sequenceOf(text);
 }
 
 } // namespace tolvane

@@ -29,5 +29,8 @@ bool hasValidJobNumberCheckDigit(QStringView text);
 // seven or more digits and a valid one, otherwise the whole value. None for
 // anything but ASCII digits or a value beyond a signed 64-bit integer.
 std::optional<std::int64_t> jobNumberSequence(QStringView text);
+// The same for a stored number read as bytes, which are Latin-1 when they are
+// digits and otherwise read as no sequence.
+std::optional<std::int64_t> jobNumberSequence(QLatin1StringView text);
 
 } // namespace tolvane

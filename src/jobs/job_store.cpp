@@ -3,6 +3,7 @@
 #include "jobs/job_number.h"
 #include "jobs/job_record_rows.h"
 #include "jobs/job_search_query.h"
+#include "jobs/stored_sequence.h"
 #include "platform/errors.h"
 
 #include <limits>
@@ -38,13 +39,8 @@ std::optional<Job> JobStore::findJob(const QString& jobId) {
 }
 
 QString JobStore::nextJobNumber() {
-    std::int64_t highest = jobNumberSequenceFloor;
-    m_context.connection().forEachRow(
-        customer_job_sql::numericJobNumbers, {}, [&](const SqlRow& row) {
-            const auto sequence = jobNumberSequence(row.text("job_number"));
-            if (sequence && *sequence > highest)
-                highest = *sequence;
-        });
+    const std::int64_t highest = highestStoredSequence(
+        m_context.connection(), customer_job_sql::numericJobNumbers, "job_number");
     // Going on from a lower sequence would hand out a number that exists.
     if (highest == std::numeric_limits<std::int64_t>::max())
         throw StateError(QString::fromUtf16(jobNumbersExhaustedSentence));

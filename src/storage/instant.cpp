@@ -1,4 +1,5 @@
 #include "storage/instant.h"
+#include "platform/code_unit.h"
 #include "platform/errors.h"
 
 #include <QRegularExpression>
@@ -28,14 +29,6 @@ QString instantText(Instant instant) {
 }
 
 namespace {
-
-char16_t codeUnit(QChar c) {
-    return c.unicode();
-}
-
-char16_t codeUnit(char c) {
-    return static_cast<unsigned char>(c);
-}
 
 // The value of count ASCII digits from position from, or -1.
 template <typename Text>

@@ -73,7 +73,7 @@ std::optional<QByteArrayView> SqlRow::utf8At(int index) const {
     throw DatabaseError(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
 }
 
-QByteArrayView SqlRow::requiredUtf8(std::string_view column) const {
+QByteArrayView SqlRow::utf8(std::string_view column) const {
     const std::optional<QByteArrayView> bytes = utf8At(indexOf(column));
     if (!bytes)
         failColumn(nullColumnSentence, column);
@@ -81,7 +81,7 @@ QByteArrayView SqlRow::requiredUtf8(std::string_view column) const {
 }
 
 QString SqlRow::text(std::string_view column) const {
-    return QString::fromUtf8(requiredUtf8(column));
+    return QString::fromUtf8(utf8(column));
 }
 
 std::optional<QString> SqlRow::optionalText(std::string_view column) const {
@@ -91,7 +91,7 @@ std::optional<QString> SqlRow::optionalText(std::string_view column) const {
 }
 
 Instant SqlRow::instant(std::string_view column) const {
-    return parseInstantUtf8(requiredUtf8(column));
+    return parseInstantUtf8(utf8(column));
 }
 
 std::optional<Instant> SqlRow::optionalInstant(std::string_view column) const {

@@ -35,6 +35,9 @@ SqlValue optionalInteger(const std::optional<std::int64_t>& value);
 class SqlRow {
 public:
     QString text(std::string_view column) const;
+    // The column's text as the row holds it, in UTF-8, without a copy; valid
+    // only until the row moves on. Null throws, as for text().
+    QByteArrayView utf8(std::string_view column) const;
     std::optional<QString> optionalText(std::string_view column) const;
     std::int64_t integer(std::string_view column) const;
     std::optional<std::int64_t> optionalInteger(std::string_view column) const;
@@ -56,7 +59,6 @@ private:
     // The column's UTF-8 text, or nothing when it is null; valid until the
     // next read of the row.
     std::optional<QByteArrayView> utf8At(int index) const;
-    QByteArrayView requiredUtf8(std::string_view column) const;
     // The column's integer, or nothing when it is null; other values throw.
     std::optional<std::int64_t> integerAt(int index, std::string_view column) const;
 

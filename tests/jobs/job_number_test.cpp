@@ -92,6 +92,9 @@ private slots:
         QCOMPARE(read.has_value(), sequence >= 0);
         if (read)
             QCOMPARE(*read, sequence);
+        // A stored number read as the row's UTF-8 bytes reads the same.
+        const QByteArray stored = text.toUtf8();
+        QCOMPARE(jobNumberSequence(QLatin1StringView(stored.data(), stored.size())), read);
     }
 
     void nextNumberFollowsStoredNumbers_data() {
