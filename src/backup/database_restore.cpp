@@ -87,6 +87,16 @@ QByteArray machineKey(WindowsDatabaseKeyStore& keyStore, Instant now, RestoreOut
     return decodeDatabaseKey(keyStore.getOrCreateKey());
 }
 
+// After a failed restore the database is still the one the set-aside key
+// store belongs to, so that store goes back under its name in place of the
+// new one made for the restore.
+void putBackKeyStore(const QString& file, const RestoreOutcome& outcome) {
+    if (!outcome.previousKeyStore)
+        return;
+    if (QFile::remove(file))
+        QFile::rename(*outcome.previousKeyStore, file);
+}
+
 // Puts the restored copy under the database's name, keeping the database it
 // replaces (and a journal left beside it, which belongs to that file alone).
 void putInPlace(ScratchFile& restored, const QString& databasePath, Instant now,
@@ -138,17 +148,22 @@ RestoreOutcome restoreDatabase(const QString& backupPath, const QString& passphr
     // Nothing has been touched up to here.
     RestoreOutcome outcome;
     const QByteArray localKey = machineKey(keyStore, now, outcome);
-    ScratchFile restored(databasePath);
-    exportEncryptedCopy(*source, restored.path(), localKey);
-    source.reset();
-    reportProgress(progress, 75);
-    {
-        auto copy = openKeyedConnection(restored.path(), localKey);
-        copy->execute("PRAGMA foreign_keys = ON;");
-        migrateSchema(*copy);
+    try {
+        ScratchFile restored(databasePath);
+        exportEncryptedCopy(*source, restored.path(), localKey);
+        source.reset();
+        reportProgress(progress, 75);
+        {
+            auto copy = openKeyedConnection(restored.path(), localKey);
+            copy->execute("PRAGMA foreign_keys = ON;");
+            migrateSchema(*copy);
+        }
+        reportProgress(progress, 90);
+        putInPlace(restored, databasePath, now, outcome);
+    } catch (...) {
+        putBackKeyStore(keyStore.storageFile(), outcome);
+        throw;
     }
-    reportProgress(progress, 90);
-    putInPlace(restored, databasePath, now, outcome);
     reportProgress(progress, 100);
     return outcome;
 }

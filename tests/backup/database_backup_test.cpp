@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "reliability/business.h"
 #include "storage/legacy_database.h"
+#include "storage/statement_failure_seam.h"
 #include "support/database_dump.h"
 #include "support/file_bytes.h"
 #include "support/file_size_limit.h"
@@ -326,6 +327,38 @@ private slots:
             u"The backup file is damaged and cannot be restored."_s);
         QCOMPARE(test::folderSnapshot(current.path), before);
     }
+
+#ifdef TOLVANE_TEST_SEAMS
+    // A restore that fails after the unreadable key store was set aside (at
+    // any statement of the copy, its check or its migration) puts that store
+    // back: the database beside it is still the one it belongs to.
+    void aFailedRestorePutsTheUnreadableKeyStoreBack() {
+        ScopedUserFolders folders;
+        DataFolder source(folders, u"source"_s, marker);
+        const QString backup = folders.path(u"backup.tvbackup"_s);
+        backUpDatabase(source.business->database.connection(), backup, passphrase);
+        DataFolder current(folders, u"current"_s, u"Current data"_s);
+        current.close();
+        QVERIFY(test::writeFileBytes(current.keyStorePath(), "not a key store"));
+        const auto before = test::folderSnapshot(current.path);
+        int failures = 0;
+        for (std::int64_t statement = 1;; ++statement) {
+            statement_failure_seam::failAt(statement);
+            try {
+                restoreInto(backup, current.databasePath(), current.keyStorePath());
+            } catch (const TolvaneError&) {
+                QVERIFY(statement_failure_seam::disarm());
+                QCOMPARE(test::folderSnapshot(current.path), before);
+                ++failures;
+                continue;
+            }
+            QVERIFY(!statement_failure_seam::disarm());
+            break;
+        }
+        QVERIFY(failures > 0);
+        QCOMPARE(current.dump(), source.dump());
+    }
+#endif
 
     void passphrasesNeedTwelveCharacters_data() {
         QTest::addColumn<QString>("typed");
