@@ -60,6 +60,20 @@ struct EmptyFolder {
     QString path;
 };
 
+// A backup of a marked business, and a second business, closed as the program
+// closes it before a restore, to restore that backup into.
+struct RestoreScene {
+    RestoreScene() {
+        backUpDatabase(source.business->database.connection(), backup, passphrase);
+        current.close();
+    }
+
+    ScopedUserFolders folders;
+    DataFolder source{folders, u"source"_s, marker};
+    QString backup = folders.path(u"backup.tvbackup"_s);
+    DataFolder current{folders, u"current"_s, u"Current data"_s};
+};
+
 RestoreOutcome restoreInto(const QString& backupPath, const QString& databasePath,
                            const QString& keyStorePath, const QString& typed = passphrase) {
     WindowsDatabaseKeyStore keyStore(keyStorePath);
@@ -186,26 +200,21 @@ private slots:
     // The key store of the startup failure: kept beside, never overwritten,
     // and a new one holds the key of the restored data.
     void anUnreadableKeyStoreIsKeptBesideAndANewOneMade() {
-        ScopedUserFolders folders;
-        DataFolder source(folders, u"source"_s, marker);
-        const QString backup = folders.path(u"backup.tvbackup"_s);
-        backUpDatabase(source.business->database.connection(), backup, passphrase);
-
-        DataFolder current(folders, u"current"_s, u"Current data"_s);
-        current.close();
+        RestoreScene scene;
+        DataFolder& current = scene.current;
         const QByteArray store = test::readFileBytes(current.keyStorePath());
         const QByteArray damagedStore = store.left(store.size() / 2);
         QVERIFY(test::writeFileBytes(current.keyStorePath(), damagedStore));
         const QByteArray databaseBytes = test::readFileBytes(current.databasePath());
 
         const RestoreOutcome outcome =
-            restoreInto(backup, current.databasePath(), current.keyStorePath());
+            restoreInto(scene.backup, current.databasePath(), current.keyStorePath());
         const QString keptStore =
             current.path + u"/tolvane-key-store-before-restore-"_s + keptStamp + u".dat"_s;
         QCOMPARE(outcome.previousKeyStore, std::optional(keptStore));
         QCOMPARE(test::readFileBytes(keptStore), damagedStore);
         QCOMPARE(test::readFileBytes(*outcome.previousDatabase), databaseBytes);
-        QCOMPARE(current.dump(), source.dump());
+        QCOMPARE(current.dump(), scene.source.dump());
     }
 
     void aBackupOfAnOlderSchemaIsMigratedOnRestore() {
@@ -312,14 +321,11 @@ private slots:
 
     // The same refusals where the key store cannot be read: it stays as it is too.
     void aRefusedRestoreLeavesAnUnreadableKeyStoreAlone() {
-        ScopedUserFolders folders;
-        DataFolder source(folders, u"source"_s, marker);
-        const QString backup = folders.path(u"backup.tvbackup"_s);
-        backUpDatabase(source.business->database.connection(), backup, passphrase);
+        RestoreScene scene;
+        const QString& backup = scene.backup;
+        DataFolder& current = scene.current;
         QVERIFY(test::writeFileBytes(backup, flipped(test::readFileBytes(backup),
                                                      test::readFileBytes(backup).size() - 100, 8)));
-        DataFolder current(folders, u"current"_s, u"Current data"_s);
-        current.close();
         QVERIFY(test::writeFileBytes(current.keyStorePath(), "not a key store"));
         const auto before = test::folderSnapshot(current.path);
         QCOMPARE(
@@ -333,19 +339,15 @@ private slots:
     // any statement of the copy, its check or its migration) puts that store
     // back: the database beside it is still the one it belongs to.
     void aFailedRestorePutsTheUnreadableKeyStoreBack() {
-        ScopedUserFolders folders;
-        DataFolder source(folders, u"source"_s, marker);
-        const QString backup = folders.path(u"backup.tvbackup"_s);
-        backUpDatabase(source.business->database.connection(), backup, passphrase);
-        DataFolder current(folders, u"current"_s, u"Current data"_s);
-        current.close();
+        RestoreScene scene;
+        DataFolder& current = scene.current;
         QVERIFY(test::writeFileBytes(current.keyStorePath(), "not a key store"));
         const auto before = test::folderSnapshot(current.path);
         int failures = 0;
         for (std::int64_t statement = 1;; ++statement) {
             statement_failure_seam::failAt(statement);
             try {
-                restoreInto(backup, current.databasePath(), current.keyStorePath());
+                restoreInto(scene.backup, current.databasePath(), current.keyStorePath());
             } catch (const TolvaneError&) {
                 QVERIFY(statement_failure_seam::disarm());
                 QCOMPARE(test::folderSnapshot(current.path), before);
@@ -356,7 +358,7 @@ private slots:
             break;
         }
         QVERIFY(failures > 0);
-        QCOMPARE(current.dump(), source.dump());
+        QCOMPARE(current.dump(), scene.source.dump());
     }
 #endif
 
