@@ -80,8 +80,11 @@ if [ $need_backports -eq 1 ] && ! grep -rqs 'bookworm-backports' /etc/apt/source
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
+# On a fresh machine an automatic update may hold the package locks for a
+# while: wait for it (up to ten minutes) instead of failing at once.
+apt_get=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600)
+"${apt_get[@]}" update -qq
 if [ $need_backports -eq 1 ]; then
-  "${sudo[@]}" apt-get install -y -qq -t bookworm-backports libsqlcipher-dev libsqlcipher1
+  "${apt_get[@]}" install -y -qq -t bookworm-backports libsqlcipher-dev libsqlcipher1
 fi
-[ ${#missing[@]} -eq 0 ] || "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || "${apt_get[@]}" install -y -qq "${missing[@]}"
