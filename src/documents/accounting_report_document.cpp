@@ -35,6 +35,11 @@ TableStyle reportTableStyle() {
     return style;
 }
 
+// An amount: right-aligned, and never cut.
+TableColumn amountColumn(const QString& title, qreal width) {
+    return {title, width, 0, Qt::AlignRight, true};
+}
+
 TableBlock receivablesTable(const AccountingReportSnapshot& report) {
     TableBlock table;
     table.columns = {{u"Invoice"_s, 58},
@@ -43,9 +48,9 @@ TableBlock receivablesTable(const AccountingReportSnapshot& report) {
                      {u"Account"_s, 0, 1.1},
                      {u"Issued"_s, 62},
                      {u"Age"_s, 58},
-                     {u"Total"_s, 66, 0, Qt::AlignRight},
-                     {u"Paid"_s, 66, 0, Qt::AlignRight},
-                     {u"Outstanding"_s, 78, 0, Qt::AlignRight}};
+                     amountColumn(u"Total"_s, 66),
+                     amountColumn(u"Paid"_s, 66),
+                     amountColumn(u"Outstanding"_s, 78)};
     table.style = reportTableStyle();
     table.rows.reserve(report.receivables.size());
     for (const ReceivableReportRow& row : report.receivables)
@@ -60,10 +65,10 @@ TableBlock jobsTable(const AccountingReportSnapshot& report) {
     TableBlock table;
     table.columns = {{u"Job"_s, 70},
                      {u"Customer"_s, 0, 1},
-                     {u"Revenue"_s, 90, 0, Qt::AlignRight},
-                     {u"Cost"_s, 90, 0, Qt::AlignRight},
-                     {u"Margin"_s, 90, 0, Qt::AlignRight},
-                     {u"Balance"_s, 90, 0, Qt::AlignRight}};
+                     amountColumn(u"Revenue"_s, 90),
+                     amountColumn(u"Cost"_s, 90),
+                     amountColumn(u"Margin"_s, 90),
+                     amountColumn(u"Balance"_s, 90)};
     table.style = reportTableStyle();
     table.rows.reserve(report.jobs.size());
     for (const JobAccountingReportRow& row : report.jobs)

@@ -73,31 +73,62 @@ Band textRowBand(const TextRowBlock& block, qreal width, const TextMeasure& meas
     return band;
 }
 
+// Lines set in a style, placed from a top offset.
+struct CellLines {
+    QStringList lines;
+    DocumentTextStyle style;
+    qreal top = 0;
+};
+
+// A whole text's lines; one set smaller shares the baseline of a line in the
+// style it was made for.
+CellLines wholeLines(const TextMeasure& measure, const DocumentTextStyle& style,
+                     const QString& text, qreal width) {
+    WholeText whole = measure.whole(style, text, width);
+    const qreal top =
+        whole.lines.size() == 1 ? measure.ascent(style) - measure.ascent(whole.style) : 0;
+    return {std::move(whole.lines), whole.style, top};
+}
+
+qreal linesHeight(const TextMeasure& measure, const CellLines& cell) {
+    return cell.top + cell.lines.size() * measure.lineHeight(cell.style);
+}
+
 Band summaryBoxBand(const SummaryBoxRowBlock& block, qreal width, const TextMeasure& measure) {
     const SummaryBoxStyle& style = block.style;
     const qreal labelHeight = measure.lineHeight(style.label);
     const qreal count = qreal(block.boxes.size());
     const qreal boxWidth = count > 0 ? (width - block.gap * (count - 1)) / count : 0;
+    const qreal innerWidth = boxWidth - style.padding.left() - style.padding.right();
+    std::vector<CellLines> values;
+    qreal valueHeight = measure.lineHeight(style.value);
+    for (const SummaryBox& box : block.boxes) {
+        values.push_back(wholeLines(measure, style.value, box.value, innerWidth));
+        valueHeight = std::max(valueHeight, linesHeight(measure, values.back()));
+    }
     Band band;
-    band.height = style.padding.top() + labelHeight + style.labelGap +
-                  measure.lineHeight(style.value) + style.padding.bottom();
-    band.paint = [block, boxWidth, labelHeight, height = band.height,
+    band.height =
+        style.padding.top() + labelHeight + style.labelGap + valueHeight + style.padding.bottom();
+    band.paint = [block, values = std::move(values), boxWidth, labelHeight, height = band.height,
                   &measure](std::vector<PlacedItem>& items, QPointF topLeft, qreal, qreal) {
         const SummaryBoxStyle& style = block.style;
         qreal left = topLeft.x();
-        for (const SummaryBox& box : block.boxes) {
+        for (std::size_t index = 0; index < block.boxes.size(); ++index) {
             const QRectF rect(left, topLeft.y(), boxWidth, height);
             items.push_back(
                 PlacedBox{rect, style.fill, style.border, style.borderWidth, style.cornerRadius});
             const QRectF inner = rect.marginsRemoved(style.padding);
-            PlacedText label = placedText(measure, {box.label, style.label}, inner.topLeft());
+            PlacedText label =
+                placedText(measure, {block.boxes[index].label, style.label}, inner.topLeft());
             label.clip = inner;
             items.push_back(label);
-            PlacedText value =
-                placedText(measure, {box.value, style.value},
-                           inner.topLeft() + QPointF(0, labelHeight + style.labelGap));
-            value.clip = inner;
-            items.push_back(value);
+            const CellLines& value = values[index];
+            qreal top = inner.top() + labelHeight + style.labelGap + value.top;
+            for (const QString& line : value.lines) {
+                items.push_back(
+                    placedText(measure, {line, value.style}, QPointF(inner.left(), top)));
+                top += measure.lineHeight(value.style);
+            }
             left += boxWidth + block.gap;
         }
     };
@@ -111,27 +142,36 @@ Band tableRowBand(int row, const QStringList& cells, const TableBlock& table,
     const bool heading = row < 0;
     const DocumentTextStyle& text = heading ? style.heading : style.body;
     const qreal padding = style.cellPadding.left() + style.cellPadding.right();
-    std::vector<QStringList> cellLines;
+    const bool clipped = style.cellText == CellText::clipped;
+    std::vector<CellLines> cellLines;
     int lineCount = 1;
+    qreal contentHeight = measure.lineHeight(text);
     for (std::size_t column = 0; column < widths.size(); ++column) {
         const QString cell = column < std::size_t(cells.size()) ? cells[int(column)] : QString();
-        cellLines.push_back(
-            style.cellText == CellText::wrapped
-                ? measure.wrap(text, cell, std::max<qreal>(widths[column] - padding, 1))
-                : QStringList{singleLine(cell)});
-        lineCount = std::max(lineCount, int(cellLines.back().size()));
+        const qreal innerWidth = std::max<qreal>(widths[column] - padding, 1);
+        if (clipped && table.columns[column].whole) {
+            cellLines.push_back(wholeLines(measure, text, cell, innerWidth));
+        } else {
+            cellLines.push_back(
+                {clipped ? QStringList{singleLine(cell)} : measure.wrap(text, cell, innerWidth),
+                 text});
+            lineCount = std::max(lineCount, int(cellLines.back().lines.size()));
+        }
+        contentHeight = std::max(contentHeight, linesHeight(measure, cellLines.back()));
     }
     const qreal lineHeight = measure.lineHeight(text);
     Band band;
     band.row = row;
-    band.height = style.cellPadding.top() + lineCount * lineHeight + style.cellPadding.bottom();
+    band.height = style.cellPadding.top() + contentHeight + style.cellPadding.bottom();
+    // Cuts fall between lines of the table's own text; a row that a whole
+    // figure made taller is a few lines tall and placed whole.
     band.cuts = lineCuts(style.cellPadding.top(), lineCount, lineHeight);
     band.keepWithNext = heading;
     const QColor fill = heading                             ? style.headingFill
                         : row % 2 == 0                      ? style.bodyFill
                         : style.alternateBodyFill.isValid() ? style.alternateBodyFill
                                                             : style.bodyFill;
-    band.paint = [cellLines = std::move(cellLines), &table, widths, text, fill, lineHeight,
+    band.paint = [cellLines = std::move(cellLines), &table, widths, fill,
                   &measure](std::vector<PlacedItem>& items, QPointF topLeft, qreal from, qreal to) {
         const TableStyle& style = table.style;
         qreal left = topLeft.x();
@@ -140,17 +180,19 @@ Band tableRowBand(int row, const QStringList& cells, const TableBlock& table,
             items.push_back(PlacedBox{cell, fill, style.border, style.borderWidth, 0});
             const qreal innerLeft = left + style.cellPadding.left();
             const qreal innerRight = left + widths[column] - style.cellPadding.right();
-            const QStringList& lines = cellLines[column];
-            for (int index = 0; index < lines.size(); ++index) {
-                const qreal top = style.cellPadding.top() + index * lineHeight;
+            const CellLines& lines = cellLines[column];
+            const qreal lineHeight = measure.lineHeight(lines.style);
+            const bool cut = style.cellText == CellText::clipped && !table.columns[column].whole;
+            for (int index = 0; index < lines.lines.size(); ++index) {
+                const qreal top = style.cellPadding.top() + lines.top + index * lineHeight;
                 if (!lineInPart(top, lineHeight, from, to))
                     continue;
-                const qreal textWidth = measure.width(text, lines[index]);
+                const qreal textWidth = measure.width(lines.style, lines.lines[index]);
                 const qreal textLeft =
                     alignedLeft(table.columns[column].alignment, innerLeft, innerRight, textWidth);
-                PlacedText placed = placedText(measure, {lines[index], text},
+                PlacedText placed = placedText(measure, {lines.lines[index], lines.style},
                                                QPointF(textLeft, topLeft.y() + top - from));
-                if (style.cellText == CellText::clipped)
+                if (cut)
                     placed.clip =
                         QRectF(innerLeft, cell.top(), innerRight - innerLeft, cell.height());
                 items.push_back(std::move(placed));

@@ -58,7 +58,9 @@ struct SummaryBoxStyle {
     DocumentTextStyle value;
 };
 
-// Boxes of equal width side by side across the text width.
+// Boxes of equal width side by side across the text width. A label is cut at
+// its box's edge; a value is kept whole (TextMeasure::whole), the row growing
+// when a value takes more lines.
 struct SummaryBoxRowBlock {
     std::vector<SummaryBox> boxes;
     qreal gap = 0;
@@ -72,6 +74,9 @@ struct TableColumn {
     qreal width = 0;
     qreal weight = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
+    // A figure: in a table of clipped cells it is never cut, but set smaller
+    // or broken over lines (TextMeasure::whole).
+    bool whole = false;
 };
 
 enum class CellText {

@@ -22,13 +22,15 @@ public:
             m_style = text.style;
         }
         m_painter.setPen(text.style.color);
-        if (text.clip) {
-            m_painter.save();
-            m_painter.setClipRect(*text.clip, Qt::IntersectClip);
-        }
-        m_painter.drawText(QPointF(text.rect.left(), text.rect.top() + text.ascent), text.text);
+        m_painter.save();
         if (text.clip)
-            m_painter.restore();
+            m_painter.setClipRect(*text.clip, Qt::IntersectClip);
+        // The font is documentTextScale times the size, as the text was
+        // measured.
+        m_painter.translate(text.rect.left(), text.rect.top() + text.ascent);
+        m_painter.scale(1 / documentTextScale, 1 / documentTextScale);
+        m_painter.drawText(QPointF(0, 0), text.text);
+        m_painter.restore();
     }
 
     void operator()(const PlacedBox& box) {

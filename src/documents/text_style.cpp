@@ -11,7 +11,7 @@ QFont documentFont(const DocumentTextStyle& style, qreal deviceDpi) {
     // printer's resolution too.
     font.setStyleStrategy(QFont::ForceOutline);
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setPointSizeF(style.pointSize * 72.0 / deviceDpi);
+    font.setPointSizeF(style.pointSize * documentTextScale * 72.0 / deviceDpi);
     font.setBold(style.bold);
     return font;
 }

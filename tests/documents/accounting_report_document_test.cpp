@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <limits>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,16 @@ PdfContents reportPdf(const AccountingReportSnapshot& snapshot, QDate printedOn 
 
 PageModel reportModel(const AccountingReportSnapshot& snapshot) {
     return *layOutDocument(accountingReportDocument(snapshot, may3));
+}
+
+// The smallest box or cell painted on the page around the point.
+std::optional<QRectF> boxAround(const LaidOutPage& page, QPointF point) {
+    std::optional<QRectF> found;
+    for (const PlacedItem& item : page.items)
+        if (const auto* box = std::get_if<PlacedBox>(&item); box && box->rect.contains(point))
+            if (!found || box->rect.width() * box->rect.height() < found->width() * found->height())
+                found = box->rect;
+    return found;
 }
 
 } // namespace
@@ -177,6 +188,51 @@ private slots:
         QVERIFY(name->rect.width() > name->clip->width());
         // Payer shares by weight 1.8 : 1.1 of 728 - 446 points, less 5 a side.
         QVERIFY(qAbs(name->clip->width() - (282 * 1.8 / 2.9 - 10)) < 0.001);
+    }
+
+    // An amount wider than its cell or box is set smaller or broken over lines
+    // inside it, never cut; the boxes keep 10 points a side, the cells 5.
+    void wideAmountsStayWholeInsideTheirCells_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<qreal>("padding");
+        QTest::newRow("ten million in a 66-point column") << u"$10000000.00"_s << 5.0;
+        QTest::newRow("the largest amount in a cell and a box")
+            << u"$92233720368547758.07"_s << 5.0;
+        QTest::newRow("trillions in a box") << u"-$9999999999999.99"_s << 10.0;
+        QTest::newRow("a billion in a box") << u"$1234567890.12"_s << 10.0;
+    }
+    void wideAmountsStayWholeInsideTheirCells() {
+        QFETCH(QString, amount);
+        QFETCH(qreal, padding);
+        AccountingReportSnapshot snapshot = report(1, 0);
+        snapshot.receivables[0].totalCents = 1000000000;
+        snapshot.receivables[0].paidCents = 0;
+        snapshot.receivables[0].outstandingCents = std::numeric_limits<std::int64_t>::max();
+        snapshot.postedCents = -999999999999999;
+        snapshot.unappliedCents = 123456789012;
+        const LaidOutPage page = reportModel(snapshot).pages[0];
+        const std::optional<QByteArray> pdf = buildAccountingReportPdf(snapshot, may3);
+        QVERIFY(pdf);
+
+        const std::vector<std::vector<QRectF>> runs = characterBounds(*pdf, 0, amount);
+        QVERIFY2(!runs.empty(), qPrintable(readPdf(*pdf).pageTexts[0]));
+        constexpr qreal tolerance = 0.25;
+        for (const std::vector<QRectF>& characters : runs) {
+            const std::optional<QRectF> box = boxAround(page, characters.front().center());
+            QVERIFY(box);
+            const QRectF inner =
+                box->adjusted(padding - tolerance, -tolerance, tolerance - padding, tolerance);
+            for (const QRectF& character : characters)
+                QVERIFY2(inner.contains(character),
+                         qPrintable(u"%1,%2 %3x%4 outside %5,%6 %7x%8"_s.arg(character.x())
+                                        .arg(character.y())
+                                        .arg(character.width())
+                                        .arg(character.height())
+                                        .arg(inner.x())
+                                        .arg(inner.y())
+                                        .arg(inner.width())
+                                        .arg(inner.height())));
+        }
     }
 
     // Receivables continue under the same header; the heading row is not

@@ -10,13 +10,41 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::test {
 
-PdfContents readPdf(const QByteArray& bytes) {
+namespace {
+
+// QtPdf reads from a file while the document is open.
+struct LoadedPdf {
+    explicit LoadedPdf(const QByteArray& bytes) {
+        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+            qFatal("cannot write the PDF to a temporary file");
+        if (document.load(file.fileName()) != QPdfDocument::Error::None)
+            qFatal("QtPdf cannot read the document");
+    }
+
     QTemporaryFile file;
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
-        qFatal("cannot write the PDF to a temporary file");
     QPdfDocument document;
-    if (document.load(file.fileName()) != QPdfDocument::Error::None)
-        qFatal("QtPdf cannot read the document");
+};
+
+// The page's indexes of text's characters from start on, with blanks between
+// them passed over; empty when it does not run from there.
+std::vector<int> runAt(const QString& page, int start, const QString& text) {
+    std::vector<int> indexes;
+    int at = start;
+    for (const QChar character : text) {
+        while (!indexes.empty() && at < page.size() && page[at] != character && page[at].isSpace())
+            ++at;
+        if (at >= page.size() || page[at] != character)
+            return {};
+        indexes.push_back(at++);
+    }
+    return indexes;
+}
+
+} // namespace
+
+PdfContents readPdf(const QByteArray& bytes) {
+    LoadedPdf loaded(bytes);
+    QPdfDocument& document = loaded.document;
     PdfContents contents;
     contents.title = document.metaData(QPdfDocument::MetaDataField::Title).toString();
     for (int page = 0; page < document.pageCount(); ++page) {
@@ -24,6 +52,25 @@ PdfContents readPdf(const QByteArray& bytes) {
         contents.pageTexts.append(document.getAllText(page).text());
     }
     return contents;
+}
+
+std::vector<std::vector<QRectF>> characterBounds(const QByteArray& bytes, int page,
+                                                 const QString& text) {
+    LoadedPdf loaded(bytes);
+    const QString pageText = loaded.document.getAllText(page).text();
+    std::vector<std::vector<QRectF>> runs;
+    for (int start = 0; start < pageText.size(); ++start) {
+        const std::vector<int> indexes = runAt(pageText, start, text);
+        if (indexes.empty())
+            continue;
+        std::vector<QRectF> bounds;
+        for (int index : indexes)
+            bounds.push_back(
+                loaded.document.getSelectionAtIndex(page, index, 1).boundingRectangle());
+        runs.push_back(std::move(bounds));
+        start = indexes.back();
+    }
+    return runs;
 }
 
 QStringList pageTexts(const LaidOutPage& page) {

@@ -4,6 +4,7 @@
 #include "documents/page_model.h"
 
 #include <QByteArray>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,11 @@ struct PdfContents {
     QStringList pageTexts;
 };
 PdfContents readPdf(const QByteArray& bytes);
+// Where each character of every run of text on the page lies, in points from
+// the page's top-left corner, as a reader of the PDF finds them; blanks and
+// line breaks between its characters on the page are passed over.
+std::vector<std::vector<QRectF>> characterBounds(const QByteArray& bytes, int page,
+                                                 const QString& text);
 
 // The text runs of a laid-out page, in painting order.
 QStringList pageTexts(const LaidOutPage& page);
