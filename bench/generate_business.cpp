@@ -5,6 +5,7 @@
 #include "storage/windows_database_key_store.h"
 #include "synthetic_billing.h"
 #include "synthetic_business.h"
+#include "write_batches.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,17 +30,21 @@ constexpr std::string_view usage =
     "    a copy of the benchmark database FILE as tolvane.db in FOLDER, with a key store\n"
     "    holding the benchmarks' key for the current user; the marker as above\n";
 
-void fill(LocalSqlCipherDatabase& database, std::int64_t jobs) {
+// Jobs written per transaction: large enough that each page is encrypted once
+// for many writes, small enough to keep the cache's dirty pages in memory.
+constexpr std::int64_t jobsPerBatch = 2000;
+
+// `batches` was made before the database opened.
+void fill(LocalSqlCipherDatabase& database, bench::WriteBatches& batches, std::int64_t jobs) {
     database.open();
-    // Throwaway data: durability only slows the build of the file down.
-    database.connection().execute("PRAGMA synchronous = OFF;");
-    database.connection().execute("PRAGMA journal_mode = MEMORY;");
-    database.connection().execute("PRAGMA cache_size = -262144;");
+    batches.begin();
+    const auto jobDone = [&] { batches.step(jobsPerBatch); };
     bench::StoryClock clock;
     SqlCipherCustomerJobRepository repository(database, clock);
     repository.setActingUser(QStringLiteral("benchmark-generator"));
-    bench::generateBusiness(repository, clock, jobs);
-    bench::generateBilling(database);
+    bench::generateBusiness(repository, clock, jobs, jobDone);
+    bench::generateBilling(database, jobDone);
+    batches.finish();
 }
 
 // A data folder made and emptied of any earlier database; its database path.
@@ -70,7 +75,8 @@ void fillDataFolder(const QString& folder, std::int64_t jobs,
     const QString databasePath = emptyDataFolder(root);
     WindowsDatabaseKeyStore keyStore(root.filePath(QString::fromUtf16(keyStoreFileName)));
     LocalSqlCipherDatabase database(keyStore, [databasePath] { return databasePath; });
-    fill(database, jobs);
+    bench::WriteBatches batches;
+    fill(database, batches, jobs);
     pointProgramAt(root, programFolder);
 }
 
@@ -120,8 +126,10 @@ int main(int argc, char** argv) {
                                      : std::nullopt);
         } else {
             QFile::remove(path);
-            bench::BenchmarkDatabase opened(path);
-            fill(opened.database, jobs);
+            bench::BenchmarkKeyStore keyStore;
+            LocalSqlCipherDatabase database(keyStore, [path] { return path; });
+            bench::WriteBatches batches;
+            fill(database, batches, jobs);
         }
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         std::cout << "generated " << jobs << " jobs into " << argv[first] << " in "

@@ -29,7 +29,8 @@ struct GeneratedJob {
 
 } // namespace
 
-void generateBilling(LocalSqlCipherDatabase& database, std::uint64_t seed) {
+void generateBilling(LocalSqlCipherDatabase& database, const std::function<void()>& jobDone,
+                     std::uint64_t seed) {
     SteppingClock clock;
     SqlCipherCustomerJobRepository repository(database, clock);
     repository.setActingUser(u"benchmark-generator"_s);
@@ -95,6 +96,7 @@ void generateBilling(LocalSqlCipherDatabase& database, std::uint64_t seed) {
             invoiceAndPay(BillingAccount::customer);
         if (agencyBilled)
             invoiceAndPay(BillingAccount::agency);
+        jobDone();
     }
 }
 

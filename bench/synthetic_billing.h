@@ -3,6 +3,7 @@
 #include "storage/local_sqlcipher_database.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace tolvane::bench {
 
@@ -10,7 +11,8 @@ namespace tolvane::bench {
 // operations: two or three ledger entries per job (some taxable, some for its
 // agency), invoices for most accounts (half of them taxed), and payments for
 // most invoices, some overpaid (unapplied credit) and some voided. Dates
-// follow each job's creation.
-void generateBilling(LocalSqlCipherDatabase& database, std::uint64_t seed = 11);
+// follow each job's creation. jobDone runs after each job's writes.
+void generateBilling(LocalSqlCipherDatabase& database, const std::function<void()>& jobDone,
+                     std::uint64_t seed = 11);
 
 } // namespace tolvane::bench

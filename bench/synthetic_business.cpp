@@ -170,7 +170,8 @@ QString syntheticJobNumber(std::int64_t index) {
 }
 
 void generateBusiness(SqlCipherCustomerJobRepository& repository, StoryClock& clock,
-                      std::int64_t jobCount, std::uint64_t seed) {
+                      std::int64_t jobCount, const std::function<void()>& jobDone,
+                      std::uint64_t seed) {
     Generator generate(seed);
     SyntheticScheduler scheduler(repository, clock, seed + 1);
     std::vector<KnownCustomer> customers;
@@ -212,6 +213,7 @@ void generateBusiness(SqlCipherCustomerJobRepository& repository, StoryClock& cl
                 newIdentifier(), job.job_id, generate.pick(entryStatuses), generate.pick(comments),
                 std::nullopt, std::nullopt, recorded, recorded, recorded});
         }
+        jobDone();
     }
 }
 

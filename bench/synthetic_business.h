@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace tolvane::bench {
@@ -24,9 +25,11 @@ QString syntheticJobNumber(std::int64_t index);
 // address or one of its own), further properties for returning customers,
 // appointments with their history as SyntheticScheduler tells, and one or two
 // further history entries per job. The repository must run on `clock`. The
-// same seed gives the same business, up to identifiers.
+// same seed gives the same business, up to identifiers. jobDone runs after
+// each job's writes.
 void generateBusiness(SqlCipherCustomerJobRepository& repository, StoryClock& clock,
-                      std::int64_t jobCount, std::uint64_t seed = 20250305);
+                      std::int64_t jobCount, const std::function<void()>& jobDone,
+                      std::uint64_t seed = 20250305);
 
 // Records for one more customer with a job at a property that is also the
 // billing address, for write benchmarks; numbered after everything
