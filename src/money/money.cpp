@@ -18,12 +18,14 @@ bool allDigits(QStringView text) {
 }
 
 // Digits alone, or a first group of one to three digits followed by groups of
-// exactly three, each after a comma.
+// exactly three, each after a comma. A first group that starts with 0
+// ("0,500") is a decimal comma, not a thousands separator.
 bool wellGrouped(QStringView whole) {
     if (!whole.contains(u','))
         return allDigits(whole);
     const qsizetype firstComma = whole.indexOf(u',');
-    if (firstComma < 1 || firstComma > 3 || (whole.size() - firstComma) % 4 != 0)
+    if (firstComma < 1 || firstComma > 3 || whole.front() == u'0' ||
+        (whole.size() - firstComma) % 4 != 0)
         return false;
     for (qsizetype index = 0; index < whole.size(); ++index) {
         const bool commaPlace = index >= firstComma && (index - firstComma) % 4 == 0;

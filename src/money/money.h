@@ -21,9 +21,9 @@ inline constexpr std::int64_t maximumTypedHundredths = 99'999'999'999;
 
 // An amount typed by staff, in signed cents: surrounding blanks, an optional
 // sign and an optional "$" (either order), digits with commas only between
-// groups of three, at most one ".". Digits past the cents round half away
-// from zero ("1.005" is 101). None for anything else ("12,50", "1e3", "inf",
-// "") or beyond the bound.
+// groups of three and a first group not starting with 0, at most one ".".
+// Digits past the cents round half away from zero ("1.005" is 101). None for
+// anything else ("12,50", "0,500", "1e3", "inf", "") or beyond the bound.
 std::optional<std::int64_t> parseMoneyCents(QStringView text);
 
 // A percentage typed by staff, in basis points ("7.245" is 725): the grammar of

@@ -39,6 +39,8 @@ private slots:
         QTest::newRow("trailing point") << u"5."_s << qint64(500);
         QTest::newRow("blanks around") << u"  7 "_s << qint64(700);
         QTest::newRow("leading zeros") << u"000012"_s << qint64(1200);
+        QTest::newRow("zero before a point") << u"0.500"_s << qint64(50);
+        QTest::newRow("ten in groups") << u"10,500"_s << qint64(1050000);
         QTest::newRow("sign, dollar, groups") << u"-$1,234.50"_s << qint64(-123450);
         QTest::newRow("dollar before sign") << u"$-12"_s << qint64(-1200);
         QTest::newRow("plus sign") << u"+$5"_s << qint64(500);
@@ -61,35 +63,23 @@ private slots:
 
     void refusesWhatIsNoAmount_data() {
         QTest::addColumn<QString>("text");
-        for (const QString& text : {u""_s,
-                                    u"   "_s,
-                                    u"12,50"_s,
-                                    u"1,23"_s,
-                                    u"1234,567"_s,
-                                    u",123"_s,
-                                    u"1,"_s,
-                                    u"1,234.5,6"_s,
-                                    u"1e3"_s,
-                                    u"inf"_s,
-                                    u"nan"_s,
-                                    u"0x10"_s,
-                                    u"1..2"_s,
-                                    u"1.2.3"_s,
-                                    u"--5"_s,
-                                    u"+-5"_s,
-                                    u"$$5"_s,
-                                    u"5$"_s,
-                                    u"- 5"_s,
-                                    u"12 34"_s,
-                                    u"$"_s,
-                                    u"."_s,
-                                    u"-"_s,
-                                    u"5%"_s,
-                                    u"\u0661\u0662"_s,
-                                    u"\uff11"_s,
-                                    u"999999999.995"_s,
-                                    u"1000000000"_s,
-                                    u"99999999999999999999999999"_s})
+        for (const QString& text : {u""_s,           u"   "_s,
+                                    u"12,50"_s,      u"1,23"_s,
+                                    u"1234,567"_s,   u",123"_s,
+                                    u"1,"_s,         u"1,234.5,6"_s,
+                                    u"0,500"_s,      u"00,500"_s,
+                                    u"01,500"_s,     u"$0,500.25"_s,
+                                    u"-0,000,001"_s, u"1e3"_s,
+                                    u"inf"_s,        u"nan"_s,
+                                    u"0x10"_s,       u"1..2"_s,
+                                    u"1.2.3"_s,      u"--5"_s,
+                                    u"+-5"_s,        u"$$5"_s,
+                                    u"5$"_s,         u"- 5"_s,
+                                    u"12 34"_s,      u"$"_s,
+                                    u"."_s,          u"-"_s,
+                                    u"5%"_s,         u"\u0661\u0662"_s,
+                                    u"\uff11"_s,     u"999999999.995"_s,
+                                    u"1000000000"_s, u"99999999999999999999999999"_s})
             QTest::newRow(qPrintable(u"«%1»"_s.arg(text))) << text;
     }
     void refusesWhatIsNoAmount() {
