@@ -4,6 +4,8 @@
 #include "platform/errors.h"
 #include "storage/calendar_date.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane {
@@ -23,12 +25,43 @@ bool needsQuotes(const QString& text) {
     return false;
 }
 
+// A first character on which a spreadsheet starts a formula (or, for tab
+// and line breaks, skips ahead to one), in ASCII and full width.
+bool startsLikeFormula(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+    case u'\n':
+    case u'\uff1d':
+    case u'\uff0b':
+    case u'\uff0d':
+    case u'\uff20':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A minus, digits and an optional decimal part, as amounts are written: a
+// spreadsheet reads it as the number it is.
+bool isPlainNumber(const QString& text) {
+    static const QRegularExpression number(u"^-?[0-9]+(\\.[0-9]+)?$"_s);
+    return number.match(text).hasMatch();
+}
+
 } // namespace
 
 QString csvField(const QString& text) {
-    if (!needsQuotes(text))
-        return text;
-    QString quoted = text;
+    const QString field = startsLikeFormula(text) && !isPlainNumber(text) ? u'\'' + text : text;
+    if (!needsQuotes(field))
+        return field;
+    QString quoted = field;
     quoted.replace(u'"', u"\"\""_s);
     return u'"' + quoted + u'"';
 }

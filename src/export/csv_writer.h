@@ -12,9 +12,10 @@
 namespace tolvane {
 
 // A field as it stands in a record: quoted when it holds a comma, a double
-// quote, CR or LF, with its quotes doubled; as it is otherwise. Nothing is
-// added to a field, so a reader gets back exactly the text that was written
-// (a leading "=" included).
+// quote, CR or LF, with its quotes doubled; as it is otherwise. A field that
+// a spreadsheet would run as a formula (its first character one of = + - @,
+// tab, CR, LF or their full-width forms) gets an apostrophe in front, so it
+// shows as the text it is; a plain number such as "-12.50" stays a number.
 QString csvField(const QString& text);
 // The fields joined by commas and ended by CRLF.
 QString csvRecord(const QStringList& fields);

@@ -44,11 +44,11 @@ private slots:
         QTest::newRow("comma") << QStringList{u"Springfield, IL"_s, u"x"_s};
         QTest::newRow("quotes") << QStringList{u"The \"big\" one"_s, u"\""_s, u"\"\""_s};
         QTest::newRow("line breaks")
-            << QStringList{u"first\r\nsecond"_s, u"lone\nLF"_s, u"lone\rCR"_s, u"\r\n"_s};
+            << QStringList{u"first\r\nsecond"_s, u"lone\nLF"_s, u"lone\rCR"_s, u"ends\r\n"_s};
         QTest::newRow("non-ASCII letters")
             << QStringList{u"Zoë Ørsted"_s, u"Łódź – 東京"_s, u"naïve café 😀"_s};
-        QTest::newRow("formula-looking texts stay text")
-            << QStringList{u"=SUM(A1:A2)"_s, u"+1"_s, u"-2"_s, u"@cmd"_s, u"=1,2"_s};
+        QTest::newRow("plain numbers and signs inside")
+            << QStringList{u"-2"_s, u"-12.50"_s, u"a=b"_s};
         QTest::newRow("empty and blank") << QStringList{QString(), u" "_s, u" padded "_s};
         QTest::newRow("one empty field") << QStringList{QString()};
     }
@@ -66,6 +66,43 @@ private slots:
         const std::optional<Records> read = readCsvFile(bytes);
         QVERIFY(read);
         QCOMPARE(*read, written);
+    }
+
+    // A spreadsheet runs a cell that starts like a formula; an apostrophe in
+    // front makes it text. Amounts as the exports write them stay numbers.
+    void formulaStartsAreWrittenAsText_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("equals") << u"=HYPERLINK(\"http://x\",\"y\")"_s
+                                << u"'=HYPERLINK(\"http://x\",\"y\")"_s;
+        QTest::newRow("plus") << u"+1 555 0100"_s << u"'+1 555 0100"_s;
+        QTest::newRow("plus number") << u"+1"_s << u"'+1"_s;
+        QTest::newRow("minus formula") << u"-2+3"_s << u"'-2+3"_s;
+        QTest::newRow("minus alone") << u"-"_s << u"'-"_s;
+        QTest::newRow("minus exponent") << u"-1e3"_s << u"'-1e3"_s;
+        QTest::newRow("minus with a blank after") << u"-12.50 "_s << u"'-12.50 "_s;
+        QTest::newRow("minus dollar") << u"-$12.50"_s << u"'-$12.50"_s;
+        QTest::newRow("at") << u"@SUM(1)"_s << u"'@SUM(1)"_s;
+        QTest::newRow("tab") << u"\t=1"_s << u"'\t=1"_s;
+        QTest::newRow("CR") << u"\r=1"_s << u"'\r=1"_s;
+        QTest::newRow("LF") << u"\n=1"_s << u"'\n=1"_s;
+        QTest::newRow("full-width equals") << u"\uff1d1+1"_s << u"'\uff1d1+1"_s;
+        QTest::newRow("full-width plus") << u"\uff0b1"_s << u"'\uff0b1"_s;
+        QTest::newRow("full-width minus") << u"\uff0d1"_s << u"'\uff0d1"_s;
+        QTest::newRow("full-width at") << u"\uff20x"_s << u"'\uff20x"_s;
+        QTest::newRow("comma inside") << u"=1,2"_s << u"'=1,2"_s;
+        QTest::newRow("negative amount") << u"-12.50"_s << u"-12.50"_s;
+        QTest::newRow("negative whole") << u"-7"_s << u"-7"_s;
+        QTest::newRow("blank first") << u" =1"_s << u" =1"_s;
+        QTest::newRow("apostrophe first") << u"'=1"_s << u"'=1"_s;
+    }
+
+    void formulaStartsAreWrittenAsText() {
+        QFETCH(QString, field);
+        QFETCH(QString, read);
+        const std::optional<Records> records = readCsv(csvRecord({field, u"next"_s}));
+        QVERIFY(records);
+        QCOMPARE(*records, (Records{{read, u"next"_s}}));
     }
 
     // The reader the round trips rely on refuses what a careless writer makes.
@@ -86,7 +123,7 @@ private slots:
     }
 
     void recordsEndWithCrlfAndQuoteOnlyWhereNeeded() {
-        QCOMPARE(csvRecord({u"a"_s, u"b c"_s, u"=x"_s}), u"a,b c,=x\r\n"_s);
+        QCOMPARE(csvRecord({u"a"_s, u"b c"_s, u"=x"_s}), u"a,b c,'=x\r\n"_s);
         QCOMPARE(csvRecord({u"say \"hi\""_s, u"1,2"_s, u"a\nb"_s}),
                  u"\"say \"\"hi\"\"\",\"1,2\",\"a\nb\"\r\n"_s);
         QCOMPARE(csvRecord({}), u"\r\n"_s);

@@ -78,10 +78,13 @@ Records storedJobRecords(GuiFixture& fixture, bool billing, const QString& custo
             QDateTime::fromString(storedText(row, "created_at"), Qt::ISODateWithMs)
                 .toLocalTime()
                 .date();
-        const QString customer =
+        QString customer =
             (storedText(row, "first_name") + u' ' + storedText(row, "last_name")).trimmed();
         if (!customer.contains(customerText))
             continue;
+        // A spreadsheet must show the name, not run it.
+        if (customer == u"=HYPERLINK(\"x\")"_s)
+            customer = u"'=HYPERLINK(\"x\")"_s;
         records.push_back({storedText(row, "job_number"), customer,
                            statusLabels.at(row["current_status"].get<qint64>()), dateText(created),
                            storedText(row, "line1"), storedText(row, "city"),
