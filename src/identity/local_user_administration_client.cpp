@@ -33,7 +33,7 @@ LocalUserAdministrationClient::LocalUserAdministrationClient(
     LocalIdentity signedIn)
     : m_repository(&repository)
     , m_hasher(std::move(hasher))
-    , m_signedIn(std::move(signedIn)) {}
+    , m_signedInUserId(signedIn.userId) {}
 
 std::vector<ManagedUser> LocalUserAdministrationClient::listUsers() {
     requireAdministrator();
@@ -46,13 +46,11 @@ std::vector<ManagedUser> LocalUserAdministrationClient::listUsers() {
 ManagedUser LocalUserAdministrationClient::createUser(const QString& displayName,
                                                       const QString& loginName, const QString& role,
                                                       const QString& password) {
-    requireAdministrator();
     const QString login = normalizedLoginName(loginName);
     const QString name = displayName.trimmed();
     if (password.size() < minimumPasswordLength || login.isEmpty() || name.isEmpty())
         throw InvalidArgument(u"user"_s, QString::fromUtf16(userDetailsIncompleteSentence));
-    if (m_repository->findByLoginName(login))
-        throw StateError(QString::fromUtf16(loginNameInUseSentence));
+    // Hashed before the write, which then holds the database only briefly.
     const HashedPassword hashed = m_hasher.create(password);
     const LocalIdentity account{
         .userId = newIdentifier(),
@@ -68,30 +66,41 @@ ManagedUser LocalUserAdministrationClient::createUser(const QString& displayName
         .serverVerifiedAt = std::nullopt,
         .lastTrustedAt = std::nullopt,
     };
-    m_repository->save(account);
+    m_repository->inTransaction([&] {
+        requireAdministrator();
+        if (m_repository->findByLoginName(login))
+            throw StateError(QString::fromUtf16(loginNameInUseSentence));
+        m_repository->save(account);
+    });
     return ManagedUser::from(account);
 }
 
 ManagedUser LocalUserAdministrationClient::updateUser(bool enabled, const QString& userId) {
-    requireAdministrator();
-    const LocalIdentity account = existingAccount(userId);
-    if (!enabled && isLastEnabledAdministrator(account))
-        throw StateError(QString::fromUtf16(lastAdministratorSentence));
-    m_repository->setEnabled(userId, enabled);
-    return ManagedUser::from(account.copyWith({.enabled = enabled}));
+    return m_repository->inTransaction([&] {
+        requireAdministrator();
+        const LocalIdentity account = existingAccount(userId);
+        if (!enabled && isLastEnabledAdministrator(account))
+            throw StateError(QString::fromUtf16(lastAdministratorSentence));
+        m_repository->setEnabled(userId, enabled);
+        return ManagedUser::from(account.copyWith({.enabled = enabled}));
+    });
 }
 
 void LocalUserAdministrationClient::setTemporaryPassword(const QString& password,
                                                          const QString& userId) {
-    requireAdministrator();
     if (password.size() < minimumPasswordLength)
         throw InvalidArgument(u"temporaryPassword"_s, QString::fromUtf16(passwordTooShortReason));
-    existingAccount(userId);
-    m_repository->setPassword(userId, m_hasher.create(password));
+    const HashedPassword hashed = m_hasher.create(password);
+    m_repository->inTransaction([&] {
+        requireAdministrator();
+        existingAccount(userId);
+        m_repository->setPassword(userId, hashed);
+    });
 }
 
-void LocalUserAdministrationClient::requireAdministrator() const {
-    if (!isAdministratorRole(m_signedIn.role))
+void LocalUserAdministrationClient::requireAdministrator() {
+    const auto account = m_repository->findByUserId(m_signedInUserId);
+    if (!account || !account->enabled || !isAdministratorRole(account->role))
         throw StateError(QString::fromUtf16(administratorsOnlySentence));
 }
 

@@ -26,7 +26,10 @@ bool isAdministratorRole(const QString& role);
 
 // Lists, creates, enables, disables and sets passwords of local accounts on
 // behalf of the signed-in account. Every operation is refused with a state
-// error unless that account is an administrator. Copies share the repository.
+// error unless that account, as stored when the operation runs, is an enabled
+// administrator: rights lost during the session (a disabled or demoted
+// account) end it. Writes check it inside their own transaction. Copies share
+// the repository.
 class LocalUserAdministrationClient {
 public:
     LocalUserAdministrationClient(SqlCipherLocalIdentityRepository& repository,
@@ -46,13 +49,13 @@ public:
     void setTemporaryPassword(const QString& password, const QString& userId);
 
 private:
-    void requireAdministrator() const;
+    void requireAdministrator();
     LocalIdentity existingAccount(const QString& userId);
     bool isLastEnabledAdministrator(const LocalIdentity& account);
 
     SqlCipherLocalIdentityRepository* m_repository;
     LocalPasswordHasher m_hasher;
-    LocalIdentity m_signedIn;
+    QString m_signedInUserId;
 };
 
 } // namespace tolvane

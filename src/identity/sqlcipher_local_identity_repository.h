@@ -35,6 +35,13 @@ public:
     // propagates, so a failed import has written nothing.
     void importAccounts(const std::vector<LocalIdentity>& identities);
 
+    // Runs body() in one write transaction; the repository's calls inside it
+    // read and write within that transaction.
+    template <typename Body> decltype(auto) inTransaction(Body&& body) {
+        return runInTransaction(m_database,
+                                [&](SqliteConnection&) -> decltype(auto) { return body(); });
+    }
+
 private:
     ConnectionSource& m_database;
 };

@@ -100,6 +100,7 @@ Operation setPassword(const QString& typed, const QString& userId) {
 
 Q_DECLARE_METATYPE(OtherAccount)
 Q_DECLARE_METATYPE(RefusalCase)
+Q_DECLARE_METATYPE(Operation)
 
 class LocalUserAdministrationClientTest : public QObject {
     Q_OBJECT
@@ -177,6 +178,44 @@ private slots:
             QFAIL("expected the operation to be refused");
         } catch (const TolvaneError& error) {
             QCOMPARE(error.displayText(), refusal.expectedError);
+        }
+        QCOMPARE(fixture.rows(), before);
+    }
+
+    // Rights follow the stored account at each action, not the copy taken at
+    // sign-in: whoever disabled their own account, or lost the role, stops.
+    void anAccountThatLostItsRightsGoesNoFurther_data() {
+        QTest::addColumn<bool>("disabledItself");
+        QTest::addColumn<Operation>("operation");
+        const std::vector<std::pair<const char*, Operation>> operations{
+            {"list", [](LocalUserAdministrationClient& client) { client.listUsers(); }},
+            {"create", create(u"New"_s, u"new"_s)},
+            {"enable itself again", setEnabled(true, u"u-root"_s)},
+            {"disable another", setEnabled(false, u"u-emery"_s)},
+            {"set a password", setPassword(u"new-secret"_s, u"u-emery"_s)},
+        };
+        for (const auto& [name, operation] : operations) {
+            QTest::addRow("disabled itself, %s", name) << true << operation;
+            QTest::addRow("role taken away, %s", name) << false << operation;
+        }
+    }
+
+    void anAccountThatLostItsRightsGoesNoFurther() {
+        QFETCH(bool, disabledItself);
+        QFETCH(Operation, operation);
+        AdministrationFixture fixture;
+        fixture.add({u"u-admin"_s, systemAdministrator});
+        LocalUserAdministrationClient client = fixture.client();
+        if (disabledItself)
+            client.updateUser(false, u"u-root"_s);
+        else
+            fixture.add({u"u-root"_s, employee});
+        const QStringList before = fixture.rows();
+        try {
+            operation(client);
+            QFAIL("expected the operation to be refused");
+        } catch (const StateError& error) {
+            QCOMPARE(error.displayText(), u"Bad state: Only administrators can manage users."_s);
         }
         QCOMPARE(fixture.rows(), before);
     }
