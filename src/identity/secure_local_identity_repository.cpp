@@ -1,6 +1,8 @@
 #include "identity/secure_local_identity_repository.h"
 #include "platform/secure_credential_storage.h"
 
+#include <QSet>
+
 #include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
@@ -46,14 +48,15 @@ LegacyAccountsRead SecureLocalIdentityRepository::readAccounts() {
     const auto index = indexText ? parsedJson(*indexText) : std::nullopt;
     if (!index || !index->is_array())
         return read;
-    QStringList visited;
+    // A set: an index may name tens of thousands of accounts.
+    QSet<QString> visited;
     for (const auto& item : *index) {
         if (!item.is_string())
             continue;
         const QString entryKey = key(QString::fromStdString(item.get<std::string>()));
         if (visited.contains(entryKey))
             continue;
-        visited.append(entryKey);
+        visited.insert(entryKey);
         LegacyEntry entry = readEntry(m_storage, entryKey);
         if (entry.identity) {
             read.identities.push_back(*std::move(entry.identity));
