@@ -8,6 +8,9 @@
 
 namespace tolvane {
 
+// A save refused because the job's status moved on after the writer read it.
+inline constexpr auto jobStatusChangedSentence = u"The job's status changed after it was read.";
+
 // What one job save writes together: the customer when it is new or changed,
 // the job, and the addresses the save brings along.
 struct JobBundle {
@@ -15,6 +18,9 @@ struct JobBundle {
     Job job;
     std::optional<Address> billingAddress = std::nullopt;
     std::optional<CustomerServiceAddress> serviceAddress = std::nullopt;
+    // The job's status as the writer read it, for a job that is stored: the
+    // save is refused, nothing written, when the stored job no longer has it.
+    std::optional<int> statusAsRead = std::nullopt;
 };
 
 } // namespace tolvane

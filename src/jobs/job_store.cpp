@@ -51,8 +51,16 @@ void JobStore::saveJob(const Job& job) {
     m_context.connection().execute(customer_job_sql::saveJob, jobRowValues(job));
 }
 
+void JobStore::requireStoredStatus(const QString& jobId, int status) {
+    const std::optional<Job> stored = findJob(jobId);
+    if (!stored || stored->current_status != status)
+        refuse(jobStatusChangedSentence);
+}
+
 void JobStore::saveJobBundle(const JobBundle& bundle) {
-    const auto& [customer, job, billingAddress, serviceAddress] = bundle;
+    const auto& [customer, job, billingAddress, serviceAddress, statusAsRead] = bundle;
+    if (statusAsRead)
+        requireStoredStatus(job.job_id, *statusAsRead);
     if (billingAddress)
         m_customers.saveAddress(*billingAddress);
     if (customer)

@@ -30,12 +30,16 @@ public:
     // Upsert; a stored created_at is never changed. No transaction of its own.
     void saveJob(const Job& job);
     // Writes the bundle's addresses, customer, links and job in the order the
-    // foreign keys need. Runs inside the caller's transaction.
+    // foreign keys need, after checking the status the writer read. Runs
+    // inside the caller's transaction.
     void saveJobBundle(const JobBundle& bundle);
     // The bundle in its own transaction.
     void createJobBundle(const JobBundle& bundle);
 
 private:
+    // Refuses with the status-changed sentence unless the stored job has the
+    // status; inside the caller's transaction, so it holds until the commit.
+    void requireStoredStatus(const QString& jobId, int status);
     // Jobs stored, of the status when one is given.
     std::size_t countJobs(std::optional<int> statusCode);
 

@@ -112,10 +112,11 @@ void SqlCipherCustomerJobRepository::scheduleFollowUp(const Appointment& appoint
 }
 
 void SqlCipherCustomerJobRepository::updateJobWithStatusEvent(const Customer& customer,
-                                                              const Job& job,
-                                                              const JobEvent& event) {
+                                                              const Job& job, const JobEvent& event,
+                                                              std::optional<int> statusAsRead) {
     m_context.inTransaction([&](SqliteConnection&) {
-        m_jobs.saveJobBundle(JobBundle{.customer = customer, .job = job});
+        m_jobs.saveJobBundle(
+            JobBundle{.customer = customer, .job = job, .statusAsRead = statusAsRead});
         m_history.insertJobEvent(event);
     });
 }

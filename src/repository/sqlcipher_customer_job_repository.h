@@ -60,8 +60,8 @@ public:
     void closeAppointment(const Appointment& appointment) override;
     void scheduleFollowUp(const Appointment& appointment) override;
 
-    void updateJobWithStatusEvent(const Customer& customer, const Job& job,
-                                  const JobEvent& event) override;
+    void updateJobWithStatusEvent(const Customer& customer, const Job& job, const JobEvent& event,
+                                  std::optional<int> statusAsRead = std::nullopt) override;
     std::vector<JobEvent> listJobEvents(const QString& jobId) override;
     void saveJobEvent(const JobEvent& event) override;
     void deleteJobEvent(const QString& eventId) override;

@@ -54,9 +54,11 @@ public:
     virtual void scheduleFollowUp(const Appointment& appointment) = 0;
 
     // The customer and job with the history entry recording the status change;
-    // needs an acting user.
+    // needs an acting user. Given the status the caller read, it refuses as a
+    // bundle does when the stored job no longer has it (JobBundle::statusAsRead).
     virtual void updateJobWithStatusEvent(const Customer& customer, const Job& job,
-                                          const JobEvent& event) = 0;
+                                          const JobEvent& event,
+                                          std::optional<int> statusAsRead = std::nullopt) = 0;
 
     // Newest entry first.
     virtual std::vector<JobEvent> listJobEvents(const QString& jobId) = 0;

@@ -362,6 +362,25 @@ private slots:
                  u"a-shop"_s);
     }
 
+    // The customer's billing choice moved after the list was read (job entry's
+    // saved addresses, left without a job): the list's customer is stale, and
+    // a save here keeps the choice as stored.
+    void keepsTheBillingChoiceMadeSinceTheListWasRead() {
+        GuiFixture fixture;
+        AdaJob ada(fixture);
+        const JobSearchResult listed = ada.loaded();
+        fixture.jobs.setDefaultBillingAddress(
+            {ada.customer.customer_id, ada.elm, u"Home"_s, true, true}, fixture.clock.now());
+        JobEditHarness harness(fixture, listed);
+        waitLoaded(harness);
+        fillArea(harness.screen, u"notesField"_s, u"Call first"_s);
+        click(harness.screen, u"saveButton"_s);
+        QTRY_COMPARE(harness.reported, std::vector<bool>{true});
+        const Json customer = storedRows(fixture, "SELECT * FROM customer;").front();
+        QCOMPARE(storedText(customer, "billing_address_id"), u"a-elm"_s);
+        QCOMPARE(storedText(storedJobRow(fixture), "notes"), u"Call first"_s);
+    }
+
     void billingOpensOverTheJob() {
         GuiFixture fixture;
         AdaJob ada(fixture);

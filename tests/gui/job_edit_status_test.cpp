@@ -51,6 +51,8 @@ Appointment bookFollowUp(GuiFixture& fixture, const Job& job) {
 }
 
 const QString notSaved = u"The changes could not be saved."_s;
+const QString changedElsewhere =
+    u"This job's status changed after the job was opened. Go back and open the job again."_s;
 const QString hasAppointment = u"This job has an active appointment. Use Appointment and history "
                                u"to reschedule, close, or cancel it."_s;
 
@@ -234,6 +236,97 @@ private slots:
         QTRY_COMPARE(harness.reported, std::vector<bool>{true});
         QTEST(storedStatus(fixture), "stored");
         QTEST(storedEvents(fixture).mid(eventsBefore.size()), "newEvents");
+    }
+
+    // Until the status read after the history screen lands, neither the status
+    // nor a save can be chosen: a save would store the status from before.
+    void theStatusWaitsForItsReadAfterHistory() {
+        GuiFixture fixture;
+        AdaJob ada(fixture);
+        const Appointment visit = bookFollowUp(fixture, ada.job);
+        JobEditHarness harness(fixture, ada.loaded());
+        waitLoaded(harness);
+        click(harness.screen, u"historyButton"_s);
+        auto* history = qobject_cast<JobHistoryScreen*>(harness.stack.topPage());
+        QVERIFY(history);
+        fixture.executor.waitForIdle();
+        fixture.jobs.closeAppointment(visit);
+        auto* save = harness.screen->findChild<QPushButton*>(u"saveButton"_s);
+        {
+            ExecutorHold hold(fixture.executor);
+            history->backButton()->click();
+            QTRY_COMPARE(harness.stack.topPage(), harness.screen.data());
+            QVERIFY(!harness.dropDown(u"statusDropDown"_s)->isEnabled());
+            QVERIFY(!save->isEnabled());
+            click(harness.screen, u"saveButton"_s);
+            QCOMPARE(save->text(), u"Save changes"_s);
+        }
+        QTRY_VERIFY(save->isEnabled());
+        QVERIFY(harness.dropDown(u"statusDropDown"_s)->isEnabled());
+        QCOMPARE(harness.statusShown(), u"In process"_s);
+        finishPendingWork(fixture.executor);
+        QVERIFY(harness.reported.empty());
+        QCOMPARE(storedStatus(fixture), 3);
+    }
+
+    // The job's status moved on after the page read it (a history read that
+    // failed, another desk): every kind of save checks it in its transaction,
+    // refuses and writes nothing.
+    void aStatusChangedSinceOpeningIsRefused_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no status change") << QString() << u"Deferred"_s;
+        QTest::newRow("status change") << u"Completed"_s << u"Completed"_s;
+        QTest::newRow("booking") << u"Scheduled"_s << u"Deferred"_s;
+    }
+
+    void aStatusChangedSinceOpeningIsRefused() {
+        QFETCH(QString, chosen);
+        GuiFixture fixture;
+        AdaJob ada(fixture);
+        JobEditHarness harness(fixture, ada.loaded());
+        waitLoaded(harness);
+        fixture.executor.waitForIdle();
+        // Booked and closed elsewhere: In process, with no active appointment.
+        fixture.jobs.closeAppointment(bookFollowUp(fixture, ada.job));
+        const QStringList before = dump(fixture);
+
+        if (!chosen.isEmpty())
+            choose(harness.dropDown(u"statusDropDown"_s), chosen);
+        if (chosen == u"Scheduled"_s) {
+            answerDateDialog(harness.screen, true);
+            answerPeriodDialog(harness.screen, true);
+        } else {
+            QTRY_VERIFY(harness.dropDown(u"statusDropDown"_s)->isEnabled());
+            click(harness.screen, u"saveButton"_s);
+        }
+        QTRY_COMPARE(harness.message(), changedElsewhere);
+        QCOMPARE(dump(fixture), before);
+        QVERIFY(harness.reported.empty());
+        QTEST(harness.statusShown(), "shown");
+    }
+
+    // The job was booked elsewhere while the date and period were chosen: the
+    // store refuses the second appointment and nothing of it is written.
+    void aBookingTheStoreRefusesWritesNothing() {
+        GuiFixture fixture;
+        AdaJob ada(fixture);
+        JobEditHarness harness(fixture, ada.loaded());
+        waitLoaded(harness);
+        choose(harness.dropDown(u"statusDropDown"_s), u"Scheduled"_s);
+        answerDateDialog(harness.screen, true);
+        fixture.executor.waitForIdle();
+        bookFollowUp(fixture, ada.job);
+        const QStringList before = dump(fixture);
+        answerPeriodDialog(harness.screen, true);
+
+        QTRY_VERIFY(!harness.message().isEmpty());
+        QCOMPARE(harness.message(), notSaved);
+        QCOMPARE(dump(fixture), before);
+        QCOMPARE(activeAppointments(fixture), QStringList{u"2025-03-07 afternoon 0"_s});
+        QCOMPARE(harness.statusShown(), u"Deferred"_s);
+        QVERIFY(harness.reported.empty());
+        QVERIFY(harness.screen->findChild<QPushButton*>(u"saveButton"_s)->isEnabled());
     }
 };
 

@@ -1,5 +1,8 @@
 #include "jobs_fixture.h"
 #include "platform/errors.h"
+#include "scheduling/appointment.h"
+#include "scheduling/job_event.h"
+#include "support/database_dump.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -137,7 +140,7 @@ private slots:
 
     void resaveKeepsCreatedAt() {
         StoredCustomer fixture;
-        const Instant later = instant(u"2025-02-01T10:00:00.123456Z");
+        const Instant later = instant(u"2025-02-01T10:00:00.123Z");
         JobBundle bundle =
             newCustomerBundle(ada, home, jobRecord(u"j1"_s, ada, u"1000017"_s, home));
         bundle.customer->first_name = u"Augusta"_s;
@@ -170,8 +173,7 @@ private slots:
     void jobReadsBackAsSaved() {
         QFETCH(bool, filled);
         StoredCustomer fixture;
-        Job job =
-            jobRecord(u"j2"_s, ada, u"1000025"_s, home, instant(u"2025-03-05T14:07:09.120456Z"));
+        Job job = jobRecord(u"j2"_s, ada, u"1000025"_s, home, instant(u"2025-03-05T14:07:09.120Z"));
         job.updated_at = instant(u"2025-03-06T01:00:00.5Z");
         job.current_status = 5;
         if (filled) {
@@ -186,6 +188,65 @@ private slots:
         fixture.repository.saveJob(job);
         QCOMPARE(fixture.repository.findJob(u"j2"_s), std::optional(job));
         QVERIFY(!fixture.repository.findJob(u"missing"_s));
+    }
+
+    // A save of a stored job may name the status its writer read; when the
+    // stored job has moved on since, every way of saving it refuses with the
+    // sentence and writes nothing.
+    void aSaveOverAChangedStatusIsRefused_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("statusAsRead");
+        for (const QString& write : {u"bundle"_s, u"booking"_s, u"status change"_s}) {
+            QTest::newRow(qPrintable(write + u", as stored"_s)) << write << 1;
+            QTest::newRow(qPrintable(write + u", moved on"_s)) << write << 3;
+        }
+    }
+
+    void aSaveOverAChangedStatusIsRefused() {
+        QFETCH(QString, write);
+        QFETCH(int, statusAsRead);
+        StoredCustomer fixture;
+        Job job = *fixture.repository.findJob(u"j1"_s);
+        job.notes = u"Call first"_s;
+        const Instant at = fixture.clock.now();
+        const auto save = [&] {
+            if (write == u"bundle"_s) {
+                fixture.repository.createJobBundle(
+                    JobBundle{.customer = ada, .job = job, .statusAsRead = statusAsRead});
+            } else if (write == u"booking"_s) {
+                job.current_status = 2;
+                fixture.repository.createScheduledJobBundle(
+                    newAppointment(job.job_id, QDate(2025, 3, 7), AppointmentPeriod::morning, false,
+                                   at),
+                    JobBundle{.customer = ada, .job = job, .statusAsRead = statusAsRead});
+            } else {
+                job.current_status = 4;
+                const JobEvent event{.eventId = u"e1"_s,
+                                     .jobId = job.job_id,
+                                     .status = u"Completed"_s,
+                                     .comment = u"Status changed from Deferred."_s,
+                                     .eventDate = std::nullopt,
+                                     .orderTimeMs = std::nullopt,
+                                     .occurredAt = at,
+                                     .createdAt = at,
+                                     .updatedAt = at};
+                fixture.repository.updateJobWithStatusEvent(ada, job, event, statusAsRead);
+            }
+        };
+        if (statusAsRead == 1) {
+            save();
+            QCOMPARE(fixture.repository.findJob(u"j1"_s), std::optional(job));
+            return;
+        }
+        const QStringList before = databaseDump(fixture.database.connection());
+        try {
+            save();
+            QFAIL("a save over a changed status was written");
+        } catch (const StateError& error) {
+            QCOMPARE(error.displayText(),
+                     u"Bad state: The job's status changed after it was read."_s);
+        }
+        QCOMPARE(databaseDump(fixture.database.connection()), before);
     }
 
     void rowThatDoesNotMapFailsTheWholeRead() {

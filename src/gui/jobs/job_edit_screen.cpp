@@ -17,7 +17,9 @@
 #include "gui/widgets/progress_ring.h"
 #include "gui/widgets/text_style.h"
 #include "jobs/customer_job_repository.h"
+#include "jobs/job_bundle.h"
 #include "jobs/job_status.h"
+#include "platform/errors.h"
 #include "scheduling/scheduling_repository.h"
 #include "storage/calendar_date.h"
 
@@ -29,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvane {
 
@@ -46,6 +49,17 @@ const CustomerServiceAddress* findOption(const std::vector<CustomerServiceAddres
         return saved.address.address_id == *addressId;
     });
     return found == options.end() ? nullptr : &*found;
+}
+
+// The store's refusal of a save over a status that moved on since it was read.
+bool isStaleJobStatusRefusal(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StateError& error) {
+        return error.sentence() == QString::fromUtf16(jobStatusChangedSentence);
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -174,6 +188,10 @@ void JobEditScreen::showLoaded(const Loaded& loaded) {
         m_form->setInput(jobEditInput(m_loaded));
         m_form->showStatus(m_status);
     }
+    // The customer handed over may be older than the stored choice (the list
+    // was read before it changed); a save writes back what was read here.
+    m_customerBillingAddressId =
+        loaded.billing ? std::optional<QString>(loaded.billing->address_id) : std::nullopt;
     const Job& job = m_loaded.job;
     m_serviceLine3 = job.service_address_3;
     m_billingLine3 = job.billing_address_3;
@@ -326,7 +344,7 @@ JobEditDraft JobEditScreen::draft() const {
 }
 
 void JobEditScreen::save(bool restoreStatusOnFailure) {
-    if (m_saving || !m_jobFound)
+    if (m_saving || !m_jobFound || m_statusBusy)
         return;
     const JobEditDraft entered = draft();
     if (const auto message = jobEditValidationMessage(entered)) {
@@ -339,7 +357,9 @@ void JobEditScreen::save(bool restoreStatusOnFailure) {
     showMessage(QString());
     const Instant now = m_services.clock.now();
     const JobSearchResult records = buildJobEditRecords(entered, now);
-    const JobBundle bundle{.customer = records.customer, .job = records.job};
+    // The store refuses the write when the job's status moved on meanwhile.
+    const JobBundle bundle{
+        .customer = records.customer, .job = records.job, .statusAsRead = m_loadedStatus};
     QFuture<void> write;
     if (m_pendingAppointment) {
         write = m_services.executor.run(
@@ -351,19 +371,22 @@ void JobEditScreen::save(bool restoreStatusOnFailure) {
             repository.createJobBundle(bundle);
         });
     } else {
-        write =
-            m_services.executor.run([&scheduling = m_services.scheduling, records,
-                                     event = statusChangeEvent(records.job.job_id, m_loadedStatus,
-                                                               m_status, m_services.clock.now())] {
-                scheduling.updateJobWithStatusEvent(records.customer, records.job, event);
+        write = m_services.executor.run(
+            [&scheduling = m_services.scheduling, records, statusAsRead = m_loadedStatus,
+             event = statusChangeEvent(records.job.job_id, m_loadedStatus, m_status,
+                                       m_services.clock.now())] {
+                scheduling.updateJobWithStatusEvent(records.customer, records.job, event,
+                                                    statusAsRead);
             });
     }
     deliver(
         this, std::move(write), [this] { finish(true); },
-        [this, restoreStatusOnFailure] {
+        [this, restoreStatusOnFailure](const std::exception_ptr& failure) {
             // Every input stays for another attempt.
             setSaving(false);
-            showMessage(QString::fromUtf16(changesNotSavedMessage));
+            showMessage(QString::fromUtf16(isStaleJobStatusRefusal(failure)
+                                               ? jobStatusChangedMessage
+                                               : changesNotSavedMessage));
             if (restoreStatusOnFailure)
                 restoreStatusBeforeAttempt();
         });
@@ -381,20 +404,27 @@ void JobEditScreen::openBilling() {
 }
 
 void JobEditScreen::historyClosed() {
-    deliver(this,
-            m_services.executor.run(
-                [&repository = m_services.customerJobs, jobId = m_loaded.job.job_id] {
-                    return repository.findJob(jobId);
-                }),
-            // A failed read leaves the status as it was.
-            [this](std::optional<Job> job) {
-                if (!job || m_saving || m_finished)
-                    return;
-                m_loaded.job.current_status = job->current_status;
-                m_loadedStatus = m_status = m_statusBeforeAttempt = job->current_status;
-                m_pendingAppointment.reset();
-                m_form->showStatus(m_status);
-            });
+    // Until the status as it now stands is known, a save would store the one
+    // from before the history screen.
+    setStatusBusy(true);
+    deliver(
+        this,
+        m_services.executor.run(
+            [&repository = m_services.customerJobs, jobId = m_loaded.job.job_id] {
+                return repository.findJob(jobId);
+            }),
+        [this](std::optional<Job> job) {
+            setStatusBusy(false);
+            if (!job || m_saving || m_finished)
+                return;
+            m_loaded.job.current_status = job->current_status;
+            m_loadedStatus = m_status = m_statusBeforeAttempt = job->current_status;
+            m_pendingAppointment.reset();
+            m_form->showStatus(m_status);
+        },
+        // A failed read leaves the status as it was; the save's own check
+        // refuses it if it is stale.
+        [this] { setStatusBusy(false); });
 }
 
 void JobEditScreen::openSavedAddresses() {
@@ -416,11 +446,16 @@ void JobEditScreen::savedAddressesClosed(const Customer& customer) {
     if (m_saving || m_finished)
         return;
     m_customerBillingAddressId = customer.billing_address_id;
+    // The button is hidden while the addresses load; the keyboard comes back
+    // to it afterwards.
+    m_refocusAddressesButton = true;
     load(false);
 }
 
 void JobEditScreen::setLoading(bool loading) {
     m_pagesOfBody->setCurrentIndex(loading ? loadingPage : contentPage);
+    if (!loading && std::exchange(m_refocusAddressesButton, false))
+        m_addressesButton->setFocus(Qt::OtherFocusReason);
 }
 
 void JobEditScreen::setSaving(bool saving) {

@@ -93,6 +93,7 @@ private:
     bool m_saving = false;
     bool m_statusBusy = false;
     bool m_finished = false;
+    bool m_refocusAddressesButton = false;
 
     QStackedWidget* m_pagesOfBody;
     QWidget* m_content;

@@ -53,5 +53,7 @@ inline constexpr auto selectServicePropertyMessage = u"Select a service property
 inline constexpr auto completeServiceLocationMessage = u"Complete the job service location.";
 inline constexpr auto contractAmountsInvalidMessage = u"Contract amounts must be valid numbers.";
 inline constexpr auto changesNotSavedMessage = u"The changes could not be saved.";
+inline constexpr auto jobStatusChangedMessage =
+    u"This job's status changed after the job was opened. Go back and open the job again.";
 
 } // namespace tolvane
