@@ -22,6 +22,9 @@ inline constexpr auto noAgencySentence = u"The job has no agency for an agency p
 inline constexpr auto invoiceDraftMissingSentence =
     u"This invoice draft no longer exists. Refresh Billing and create a new invoice if charges "
     u"remain.";
+inline constexpr auto draftBillsBilledEntrySentence =
+    u"This invoice draft bills entries that are already invoiced or that the system made. "
+    u"Delete the draft and create a new invoice.";
 inline constexpr auto invoiceNumbersExhaustedSentence =
     u"The invoice numbers have reached their largest possible value.";
 

@@ -65,6 +65,19 @@ inline constexpr std::string_view insertLine =
 inline constexpr std::string_view findDraft =
     "SELECT * FROM invoice WHERE invoice_id = ? AND state = 'draft';";
 
+// Whether a draft bills an entry that another issued invoice bills, or one the
+// system made (tax, applied and reversed payments): a draft stored by an
+// earlier release may, and issuing it would bill that amount twice.
+inline constexpr std::string_view draftBillsBilledEntry =
+    "SELECT 1 AS value FROM invoice d JOIN invoice_line l ON l.invoice_id = d.invoice_id WHERE"
+    " d.invoice_id = ? AND d.state = 'draft' AND (l.source_entry_id GLOB 'invoice-tax:*' OR"
+    " l.source_entry_id GLOB 'payment-allocation:*' OR l.source_entry_id GLOB 'payment-void:*'"
+    " OR EXISTS (SELECT 1 FROM invoice_line o JOIN invoice i ON i.invoice_id = o.invoice_id"
+    " WHERE o.source_entry_id = l.source_entry_id AND i.invoice_id <> d.invoice_id AND i.state ="
+    " 'issued') OR EXISTS (SELECT 1 FROM invoice t WHERE t.invoice_tax_entry_id ="
+    " l.source_entry_id) OR EXISTS (SELECT 1 FROM payment_allocation pa WHERE"
+    " pa.generated_entry_id = l.source_entry_id)) LIMIT 1;";
+
 inline constexpr std::string_view findIssuedJob =
     "SELECT job_id FROM invoice WHERE invoice_id = ? AND state = 'issued';";
 

@@ -145,7 +145,12 @@ JobInvoice InvoiceStore::createInvoice(BillingAccount account, const QString& jo
 
 JobInvoice InvoiceStore::issueInvoice(const QString& invoiceId) {
     const QString actor = m_context.schedulingActor();
-    return m_context.inTransaction([&](SqliteConnection&) {
+    return m_context.inTransaction([&](SqliteConnection& connection) {
+        // Generation picks only unbilled entries; a stored draft may be older
+        // than the invoice that billed its entries since.
+        if (connection.queryOne(invoice_sql::draftBillsBilledEntry, {invoiceId},
+                                [](const SqlRow&) { return true; }))
+            refuse(draftBillsBilledEntrySentence);
         return listedInvoice(issueInvoiceInTransaction(invoiceId, actor), invoiceId);
     });
 }

@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+#include <functional>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -47,7 +48,12 @@ bool westOfUtc() {
     return QDateTime::currentDateTime().offsetFromUtc() < 0;
 }
 
+// Books what a stored draft bills and gives the entries it names.
+using DraftEntries = std::function<QStringList(BillingFixture&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(DraftEntries)
 
 class InvoiceTest : public QObject {
     Q_OBJECT
@@ -408,6 +414,56 @@ private slots:
         QCOMPARE(fixture.repository.issueInvoice(u"d1"_s), issued);
         fixture.repository.deleteInvoiceDraft(u"d1"_s);
         fixture.repository.deleteInvoiceDraft(u"d-missing"_s);
+        QCOMPARE(fixture.dump(), before);
+    }
+
+    // A draft left by an earlier release may bill what another invoice has
+    // issued since, or an entry the system made; issuing it would bill the
+    // amount and its tax a second time.
+    void aDraftBillingWhatIsBilledElsewhereIsNotIssued_data() {
+        QTest::addColumn<DraftEntries>("entriesOfTheDraft");
+        QTest::newRow("an entry another draft's issue billed")
+            << DraftEntries([](BillingFixture& f) {
+                   f.book(u"e1"_s, adaJob, 10000, BillingAccount::customer, true);
+                   f.book(u"e2"_s, adaJob, 5000);
+                   f.insertDraft(u"d-first"_s, adaJob, BillingAccount::customer, 1000, {u"e1"_s});
+                   f.repository.issueInvoice(u"d-first"_s);
+                   return QStringList{u"e2"_s, u"e1"_s};
+               });
+        QTest::newRow("an invoice's tax entry") << DraftEntries([](BillingFixture& f) {
+            f.book(u"e1"_s, adaJob, 10000, BillingAccount::customer, true);
+            const JobInvoice issued =
+                f.repository.createInvoice(BillingAccount::customer, adaJob, 1000);
+            return QStringList{*issued.invoiceTaxEntryId};
+        });
+        QTest::newRow("a payment's allocation entry") << DraftEntries([](BillingFixture& f) {
+            f.invoiceOn(QDate(2025, 3, 5), adaJob, 4000);
+            const AccountPayment payment =
+                f.repository.postPayment(BillingAccount::customer, 4000, adaJob, QString());
+            return QStringList{payment.allocations.at(0).generatedEntryId};
+        });
+        QTest::newRow("a voided payment's entry") << DraftEntries([](BillingFixture& f) {
+            f.invoiceOn(QDate(2025, 3, 5), adaJob, 4000);
+            const AccountPayment payment =
+                f.repository.postPayment(BillingAccount::customer, 4000, adaJob, QString());
+            f.repository.voidPayment(payment.paymentId);
+            return QStringList{u"payment-void:"_s + payment.allocations.at(0).allocationId};
+        });
+    }
+    void aDraftBillingWhatIsBilledElsewhereIsNotIssued() {
+        QFETCH(DraftEntries, entriesOfTheDraft);
+        BillingFixture fixture;
+        fixture.insertDraft(u"d-old"_s, adaJob, BillingAccount::customer, 1000,
+                            entriesOfTheDraft(fixture));
+        const QStringList before = fixture.dump();
+        try {
+            fixture.repository.issueInvoice(u"d-old"_s);
+            QFAIL("the draft was issued");
+        } catch (const StateError& error) {
+            QCOMPARE(error.displayText(),
+                     u"Bad state: This invoice draft bills entries that are already invoiced or "
+                     u"that the system made. Delete the draft and create a new invoice."_s);
+        }
         QCOMPARE(fixture.dump(), before);
     }
 
