@@ -4,12 +4,14 @@
 #include "gui/jobs/job_entry_screen.h"
 #include "gui/pages/page_stack.h"
 #include "gui/widgets/confirmation_dialog.h"
+#include "gui/widgets/theme_colors.h"
 #include "gui/workspace/project_foundation_screen.h"
 #include "job_screens_support.h"
 #include "storage/calendar_date.h"
 #include "support/test_registry.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -77,6 +79,12 @@ struct CalendarHarness : SectionWithPages {
 
     QPointer<CalendarScreen> screen;
 };
+
+// The colour a day cell is filled with, away from its texts.
+QColor fillOf(QWidget* cell) {
+    const QImage image = cell->grab().toImage();
+    return image.pixelColor(image.width() - 8, image.height() / 2);
+}
 
 ConfirmationDialog* openConfirmation(const CalendarHarness& harness) {
     auto* dialog = harness.screen->findChild<ConfirmationDialog*>();
@@ -505,6 +513,8 @@ private slots:
         QTest::addColumn<QDate>("expected");
         QTest::newRow("west") << QByteArray("America/Chicago") << QDate(2025, 2, 28);
         QTest::newRow("east") << QByteArray("Asia/Tokyo") << QDate(2025, 3, 1);
+        QTest::newRow("east, daylight saving")
+            << QByteArray("Australia/Sydney") << QDate(2025, 3, 1);
     }
 
     void todayIsTheLocalDay() {
@@ -523,6 +533,59 @@ private slots:
         QCOMPARE(rows.size(), std::size_t(1));
         QCOMPARE(storedText(rows.front(), "scheduled_date"), dateText(expected));
         QTRY_VERIFY(harness.day(expected.day())->accessibleName().contains(u", 1 of 8"_s));
+    }
+
+    // Left open past midnight, the calendar takes today from the clock as it
+    // reads again: the day before is past, no longer open and no longer today.
+    void todayFollowsTheClockPastMidnight() {
+        GuiFixture fixture;
+        CalendarHarness harness(fixture);
+        harness.stack.show();
+        QTRY_VERIFY(harness.settled());
+        QCOMPARE(harness.day(5)->accessibleName(),
+                 u"Wednesday, March 5, 2025, 0 of 8 slots used, available openings"_s);
+        QCOMPARE(fillOf(harness.day(5)), theme::primary());
+
+        fixture.clock.set(localNoon(QDate(2025, 3, 6)));
+        click(harness.screen, u"calendar-day-20"_s);
+        QTRY_VERIFY(harness.settled());
+        QCOMPARE(harness.day(5)->accessibleName(),
+                 u"Wednesday, March 5, 2025, 0 of 8 slots used"_s);
+        QVERIFY(fillOf(harness.day(5)) != theme::primary());
+        QCOMPARE(fillOf(harness.day(6)), theme::primary());
+    }
+
+    // An appointment canceled on the history screen, reached through job
+    // edit, leaves the day's list and counts once both pages are closed.
+    void aCancelMadeInHistoryLeavesTheDay() {
+        GuiFixture fixture;
+        BookedBusiness business(fixture);
+        business.book(today, AppointmentPeriod::morning, 2);
+        CalendarHarness harness(fixture);
+        QTRY_VERIFY(harness.settled());
+        QListView* list = harness.jobList();
+        QCOMPARE(rowTexts(list).size(), 2);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        auto* edit = qobject_cast<JobEditScreen*>(harness.stack.topPage());
+        QVERIFY(edit);
+        click(edit, u"historyButton"_s);
+        StackedPage* history = harness.stack.topPage();
+        QTRY_VERIFY(
+            history->findChild<QWidget*>(u"cancelAppointmentButton"_s)->isVisibleTo(history));
+        click(history, u"cancelAppointmentButton"_s);
+        click(openConfirmation(history), u"confirmButton"_s);
+        QTRY_VERIFY(history->findChild<QWidget*>(u"followUpButton"_s)->isVisibleTo(history));
+        history->backButton()->click();
+        QTRY_VERIFY(edit->backButton()->isEnabled());
+        edit->backButton()->click();
+
+        QVERIFY(!harness.stack.hasPages());
+        QTRY_VERIFY(harness.settled());
+        QCOMPARE(rowTexts(list), QStringList{u"1000102 - Ada Lovelace | 12 Elm St, Springfield"_s});
+        QCOMPARE(harness.text(u"morningCount"_s), u"1 / 4"_s);
+        QCOMPARE(harness.day(5)->accessibleName(),
+                 u"Wednesday, March 5, 2025, 1 of 8 slots used, available openings"_s);
     }
 
     void showsItsTexts_data() {

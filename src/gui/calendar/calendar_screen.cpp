@@ -25,6 +25,7 @@
 #include "scheduling/scheduling_repository.h"
 #include "storage/calendar_date.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 #include <QLabel>
@@ -91,9 +92,8 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
     : QWidget(parent)
     , m_services(services)
     , m_pages(pages)
-    , m_today(localCalendarDate(services.clock.now()))
-    , m_date(m_today)
-    , m_visibleMonth(firstOfMonth(m_today)) {
+    , m_date(today())
+    , m_visibleMonth(firstOfMonth(m_date)) {
     setObjectName(u"calendarScreen"_s);
 
     // The month.
@@ -226,6 +226,16 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
     loadMonth();
 }
 
+QDate CalendarScreen::today() const {
+    return localCalendarDate(m_services.clock.now());
+}
+
+void CalendarScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        showMonth();
+}
+
 void CalendarScreen::load() {
     const int request = ++m_dayRequest;
     m_dayLoading = true;
@@ -244,6 +254,11 @@ void CalendarScreen::load() {
             m_jobs->setJobs(std::move(reading.jobs));
             m_dayLoading = false;
             showState();
+            if (std::exchange(m_refocusDay, false)) {
+                QWidget* day =
+                    m_jobs->rowCount() > 0 ? static_cast<QWidget*>(m_jobList) : m_morning;
+                day->setFocus(Qt::OtherFocusReason);
+            }
         },
         [this, request] {
             if (request != m_dayRequest)
@@ -334,8 +349,10 @@ void CalendarScreen::openJobEntry(const ScheduledSlot& slot) {
         if (jobCreated)
             refresh();
     });
-    setOpening(true);
+    // Pushed first, while the control that opened it still has the keyboard:
+    // the stack gives it back there.
     m_pages.push(entry);
+    setOpening(true);
 }
 
 void CalendarScreen::openScheduledJob(const ScheduledJob& job) {
@@ -350,10 +367,11 @@ void CalendarScreen::openJobEdit(const ScheduledJob& job) {
     auto* edit = new JobEditScreen(m_services, m_pages, job.job);
     connect(edit, &JobEditScreen::finished, this, [this] {
         setOpening(false);
+        m_refocusDay = true;
         refresh();
     });
-    setOpening(true);
     m_pages.push(edit);
+    setOpening(true);
 }
 
 void CalendarScreen::setOpening(bool opening) {
@@ -393,7 +411,7 @@ void CalendarScreen::showMonth() {
     m_monthProgress->setVisible(m_monthLoading);
     m_monthError->setVisible(m_monthFailed);
     m_grid->showMonth(m_visibleMonth, m_monthUse,
-                      MonthCountsState{m_today, m_date, m_monthLoading, m_monthFailed}, busy());
+                      MonthCountsState{today(), m_date, m_monthLoading, m_monthFailed}, busy());
 }
 
 } // namespace tolvane

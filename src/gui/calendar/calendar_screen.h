@@ -43,8 +43,13 @@ public:
     QDate visibleMonth() const { return m_visibleMonth; }
 
 protected:
+    // Back in the window after a while (past midnight, say), today moves on.
+    void changeEvent(QEvent* event) override;
+
 private:
     bool busy() const { return m_dayLoading || m_opening; }
+    // From the clock each time: the section may stay open past midnight.
+    QDate today() const;
     void load();
     void loadMonth();
     void finishMonthRead(bool failed);
@@ -63,7 +68,6 @@ private:
 
     WorkspaceServices m_services;
     PageStack& m_pages;
-    const QDate m_today;
     QDate m_date;
     QDate m_visibleMonth;
     std::optional<CalendarAvailability> m_availability;
@@ -79,6 +83,9 @@ private:
 
     // The month button that had the keyboard when the month changed.
     QToolButton* m_refocus = nullptr;
+    // A booked job's page closed while its row was hidden by the day's read:
+    // the keyboard comes back to the day once it shows.
+    bool m_refocusDay = false;
     QToolButton* m_previousMonth;
     QToolButton* m_nextMonth;
     QLabel* m_monthTitle;

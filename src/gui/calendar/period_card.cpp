@@ -41,6 +41,8 @@ PeriodCard::PeriodCard(AppointmentPeriod period, QWidget* parent)
     m_capacity->setTextVisible(false);
     m_capacity->setFixedHeight(6);
     m_schedule = makeButton(QString(), name + u"ScheduleButton"_s, ButtonKind::outlined, this);
+    // The card's one control takes the keyboard handed to the card.
+    setFocusProxy(m_schedule);
     connect(m_schedule, &QPushButton::clicked, this, [this] { emit scheduleRequested(m_period); });
 
     caption->setWordWrap(true);

@@ -56,6 +56,10 @@ void StackedPage::setTitle(const QString& title) {
 
 void StackedPage::setBackEnabled(bool enabled) {
     m_back->setEnabled(enabled);
+    if (m_writing == !enabled)
+        return;
+    m_writing = !enabled;
+    emit writingChanged();
 }
 
 void StackedPage::leave() {
@@ -83,9 +87,11 @@ void PageStack::push(StackedPage* page) {
     m_layout->addWidget(page);
     m_layout->setCurrentWidget(page);
     connect(page, &StackedPage::leaving, this, [this, page] { remove(page); });
+    connect(page, &StackedPage::writingChanged, this, &PageStack::updateWriting);
     page->setFocus();
     if (m_pages.size() == 1)
         emit pagesChanged(true);
+    updateWriting();
 }
 
 void PageStack::remove(StackedPage* page) {
@@ -105,10 +111,41 @@ void PageStack::remove(StackedPage* page) {
     m_pages.resize(first);
     m_focusBefore.resize(first);
     m_layout->setCurrentWidget(m_pages.empty() ? m_base : m_pages.back());
-    if (focus)
-        focus->setFocus();
+    returnFocus(focus);
     if (m_pages.empty())
         emit pagesChanged(false);
+    updateWriting();
+}
+
+void PageStack::updateWriting() {
+    const bool writing = std::any_of(m_pages.begin(), m_pages.end(),
+                                     [](const StackedPage* page) { return page->writing(); });
+    if (writing == m_writing)
+        return;
+    m_writing = writing;
+    emit writingChanged(writing);
+}
+
+void PageStack::returnFocus(QWidget* opener) {
+    // Shown as far as its window goes: the window itself may be hidden.
+    const auto usable = [](const QWidget* widget) {
+        return widget->isEnabled() && widget->isVisibleTo(widget->window());
+    };
+    // The opener may be hidden or off while its section reads again.
+    if (opener && usable(opener)) {
+        opener->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* area = m_pages.empty() ? m_base : m_pages.back();
+    for (QWidget* widget = area->nextInFocusChain(); widget != area;
+         widget = widget->nextInFocusChain()) {
+        if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) &&
+            usable(widget)) {
+            widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    area->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace tolvane

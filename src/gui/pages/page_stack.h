@@ -24,15 +24,19 @@ public:
 
     QString title() const;
     QToolButton* backButton() const { return m_back; }
+    // Whether a write of the page runs: its back action is off meanwhile.
+    bool writing() const { return m_writing; }
 
 signals:
     // The page is done; the stack takes it away. Emitted once.
     void leaving();
+    void writingChanged();
 
 protected:
     void setBody(QWidget* body);
     void setTitle(const QString& title);
-    // Off while a write of the page runs, so the page cannot go away under it.
+    // Off while a write of the page runs, so the page cannot go away under it;
+    // the workspace learns of the write through it too.
     void setBackEnabled(bool enabled);
     // Takes the page off the stack; does nothing the second time.
     void leave();
@@ -43,6 +47,7 @@ private:
     QToolButton* m_back;
     QLabel* m_title;
     bool m_left = false;
+    bool m_writing = false;
 };
 
 // Pages over the section area of the workspace. The base (the sections) shows
@@ -58,19 +63,27 @@ public:
     void push(StackedPage* page);
     bool hasPages() const { return !m_pages.empty(); }
     StackedPage* topPage() const { return m_pages.empty() ? nullptr : m_pages.back(); }
+    // Whether a write of any open page runs.
+    bool writing() const { return m_writing; }
 
 signals:
     // A page was opened, or the last one left.
     void pagesChanged(bool hasPages);
+    void writingChanged(bool writing);
 
 private:
     void remove(StackedPage* page);
+    void updateWriting();
+    // The keyboard goes back to the control that opened the page when it can
+    // still take it, otherwise to the first control of what shows now.
+    void returnFocus(QWidget* opener);
 
     QStackedLayout* m_layout;
     QWidget* m_base;
     std::vector<StackedPage*> m_pages;
     // Where the keyboard was before each page opened, to return it there.
     std::vector<QPointer<QWidget>> m_focusBefore;
+    bool m_writing = false;
 };
 
 } // namespace tolvane

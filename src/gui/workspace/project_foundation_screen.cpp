@@ -144,6 +144,9 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     // A page may be in the middle of a save: nothing may switch the section under it.
     connect(m_pages, &PageStack::pagesChanged, this,
             [this](bool hasPages) { m_rail->setDestinationsEnabled(!hasPages); });
+    // Signing out would drop the outcome of a page's running write.
+    connect(m_pages, &PageStack::writingChanged, this,
+            &ProjectFoundationScreen::updateAccountActions);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +162,8 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     for (int index = 0; index < shortcutSections; ++index) {
         auto* shortcut =
             new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + index)), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        // Wherever the keyboard rests in the window, even on no control.
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, index] { selectSection(index); });
     }
 
@@ -251,12 +255,15 @@ void ProjectFoundationScreen::showPasswordForm() {
     connect(form, &PasswordChangeForm::cancelled, this, &ProjectFoundationScreen::hidePasswordForm);
     // The change ends on the form that started it: nothing may replace or
     // remove the form while it runs.
-    connect(form, &PasswordChangeForm::busyChanged, this,
-            [this](bool busy) { setAccountActionsEnabled(!busy); });
+    connect(form, &PasswordChangeForm::busyChanged, this, [this](bool busy) {
+        m_changingPassword = busy;
+        updateAccountActions();
+    });
     connect(form, &PasswordChangeForm::changed, this, &ProjectFoundationScreen::adoptIdentity);
 }
 
-void ProjectFoundationScreen::setAccountActionsEnabled(bool enabled) {
+void ProjectFoundationScreen::updateAccountActions() {
+    const bool enabled = !m_changingPassword && !m_pages->writing();
     m_passwordAction->setEnabled(enabled);
     m_signOutAction->setEnabled(enabled);
     m_signOutButton->setEnabled(enabled);

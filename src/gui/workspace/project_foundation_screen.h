@@ -56,7 +56,8 @@ private:
     void chooseAccountMenuEntry(const QString& value);
     void showPasswordForm();
     void hidePasswordForm();
-    void setAccountActionsEnabled(bool enabled);
+    // Off while a password change or a page's write runs.
+    void updateAccountActions();
     void refreshHome();
     QFuture<LocalIdentity> changeLocalPassword(const QString& currentPassword,
                                                const QString& newPassword);
@@ -69,6 +70,7 @@ private:
     std::optional<QString> m_workspaceMessage;
     int m_selected = home;
     bool m_tookFocus = false;
+    bool m_changingPassword = false;
 
     TitleBar* m_titleBar;
     QLabel* m_displayName;
