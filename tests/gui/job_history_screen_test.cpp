@@ -28,7 +28,6 @@ using namespace tolvane::test;
 
 namespace {
 
-
 const QDate bookedDay(2024, 5, 3);
 const Instant bookedAt = parseInstant(u"2025-03-01T10:00:00Z"_s);
 
@@ -592,6 +591,49 @@ private slots:
         click(harness.screen, u"dismissButton"_s);
         QCOMPARE(harness.error(), QString());
         QCOMPARE(harness.rows(), shown);
+    }
+
+    // The appointment was ended elsewhere after the page read it: the change
+    // is refused with its sentence, nothing is written, and the card shows the
+    // job as it now stands.
+    void aChangeToAnAppointmentEndedElsewhereIsRefused_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("cancel") << u"cancel"_s
+                                << u"The appointment could not be canceled. Try again."_s;
+        QTest::newRow("close") << u"close"_s
+                               << u"The appointment could not be closed. Try again."_s;
+        QTest::newRow("reschedule")
+            << u"reschedule"_s << u"The appointment could not be rescheduled. Try again."_s;
+    }
+
+    void aChangeToAnAppointmentEndedElsewhereIsRefused() {
+        QFETCH(QString, change);
+        QFETCH(QString, sentence);
+        GuiFixture fixture;
+        const Job job = storedAdaJob(fixture);
+        const Appointment appointment = book(fixture, job);
+        HistoryHarness harness(fixture, job);
+        harness.waitLoaded();
+        QVERIFY(harness.shows(u"rescheduleButton"_s));
+        fixture.executor.waitForIdle();
+        fixture.jobs.cancelAppointment(appointment);
+        const QStringList before = dump(fixture);
+
+        if (change == u"reschedule"_s) {
+            click(harness.screen, u"rescheduleButton"_s);
+            pickSlot(harness.screen, QDate(2024, 5, 9), u"morningSelectButton"_s);
+        } else {
+            click(harness.screen, change + u"AppointmentButton"_s);
+            click(openConfirmation(harness.screen), u"confirmButton"_s);
+        }
+
+        QTRY_COMPARE(harness.error(), sentence);
+        QCOMPARE(dump(fixture), before);
+        QVERIFY(harness.shows(u"followUpButton"_s));
+        QVERIFY(!harness.shows(u"rescheduleButton"_s));
+        QCOMPARE(harness.rows().first().section(u" | "_s, 0, 0), u"Canceled"_s);
+        QCOMPARE(jobStatus(fixture), u"1"_s);
     }
 
     void aFailedAvailabilityReadBooksNothing() {
