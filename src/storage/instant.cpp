@@ -14,25 +14,20 @@ namespace tolvane {
 QString instantText(Instant instant) {
     const auto day = floor<days>(instant);
     const year_month_day date{day};
-    const hh_mm_ss<microseconds> time{instant - day};
-    const auto micros = time.subseconds().count();
-    QString text = u"%1-%2-%3T%4:%5:%6.%7"_s.arg(int(date.year()), 4, 10, QLatin1Char('0'))
-                       .arg(unsigned(date.month()), 2, 10, QLatin1Char('0'))
-                       .arg(unsigned(date.day()), 2, 10, QLatin1Char('0'))
-                       .arg(time.hours().count(), 2, 10, QLatin1Char('0'))
-                       .arg(time.minutes().count(), 2, 10, QLatin1Char('0'))
-                       .arg(time.seconds().count(), 2, 10, QLatin1Char('0'))
-                       .arg(micros / 1000, 3, 10, QLatin1Char('0'));
-    if (micros % 1000 != 0)
-        text += u"%1"_s.arg(micros % 1000, 3, 10, QLatin1Char('0'));
-    return text + u'Z';
+    const hh_mm_ss<milliseconds> time{floor<milliseconds>(instant) - day};
+    return u"%1-%2-%3T%4:%5:%6.%7Z"_s.arg(int(date.year()), 4, 10, QLatin1Char('0'))
+        .arg(unsigned(date.month()), 2, 10, QLatin1Char('0'))
+        .arg(unsigned(date.day()), 2, 10, QLatin1Char('0'))
+        .arg(time.hours().count(), 2, 10, QLatin1Char('0'))
+        .arg(time.minutes().count(), 2, 10, QLatin1Char('0'))
+        .arg(time.seconds().count(), 2, 10, QLatin1Char('0'))
+        .arg(time.subseconds().count(), 3, 10, QLatin1Char('0'));
 }
 
 namespace {
 
 // The value of count ASCII digits from position from, or -1.
-template <typename Text>
-int digitsAt(Text text, qsizetype from, qsizetype count) {
+template <typename Text> int digitsAt(Text text, qsizetype from, qsizetype count) {
     int value = 0;
     for (qsizetype index = from; index < from + count; ++index) {
         const char16_t c = codeUnit(text[index]);
@@ -43,11 +38,11 @@ int digitsAt(Text text, qsizetype from, qsizetype count) {
     return value;
 }
 
-// Exactly the form instantText writes, read without a regular expression:
-// rows are read by the hundred thousand and nearly all hold this form. The
-// text is UTF-16 or, straight from a row, UTF-8.
-template <typename Text>
-std::optional<Instant> writtenInstant(Text text) {
+// The form instantText writes, and the microsecond form earlier releases
+// stored, read without a regular expression: rows are read by the hundred
+// thousand and nearly all hold one of them. The text is UTF-16 or, straight
+// from a row, UTF-8.
+template <typename Text> std::optional<Instant> writtenInstant(Text text) {
     const qsizetype size = text.size();
     if (size != 24 && size != 27)
         return std::nullopt;
@@ -128,7 +123,7 @@ Instant instantFromMilliseconds(std::int64_t value) {
 }
 
 Instant SystemClock::now() const {
-    return floor<microseconds>(system_clock::now());
+    return floor<milliseconds>(system_clock::now());
 }
 
 } // namespace tolvane

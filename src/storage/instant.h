@@ -8,11 +8,13 @@
 
 namespace tolvane {
 
-// A UTC time point with microsecond precision.
+// A UTC time point. The clock gives milliseconds; rows stored by earlier
+// releases may carry microseconds, which reading keeps.
 using Instant = std::chrono::sys_time<std::chrono::microseconds>;
 
-// ISO-8601 UTC text with milliseconds and, only when non-zero, microseconds:
-// 2025-03-05T14:07:09.120Z or 2025-03-05T14:07:09.120456Z.
+// ISO-8601 UTC text with exactly three fraction digits, the instant rounded
+// down to the millisecond: 2025-03-05T14:07:09.120Z. Every stored instant is
+// written so, which makes text order time order.
 QString instantText(Instant instant);
 
 // Parses an ISO-8601 instant (any fraction up to microseconds, "Z" or an
@@ -32,6 +34,7 @@ public:
     virtual Instant now() const = 0;
 };
 
+// The system's time, rounded down to the millisecond.
 class SystemClock final : public Clock {
 public:
     Instant now() const override;

@@ -155,8 +155,8 @@ private slots:
         QCOMPARE(fixture.repository.loadAccountingReportAsOf(empty.asOf), empty);
     }
 
-    // Stored instants carry microseconds only when there are some, so the
-    // day's end is checked to the microsecond on both sides.
+    // Instants are stored to the millisecond: a write in the day's last
+    // microsecond still falls on that day, one at midnight on the next.
     void theDayEndsAtLocalMidnight_data() {
         QTest::addColumn<microseconds>("postedAfterMidnight");
         QTest::addColumn<std::optional<microseconds>>("voidedAfterMidnight");

@@ -111,6 +111,27 @@ private slots:
         QVERIFY(fixture.repository.listBillingEntries(u"no-such-job"_s).empty());
     }
 
+    // Instants are stored to the millisecond, so text order is time order:
+    // entries saved within one millisecond tie and fall to their identifiers.
+    void entriesOfOneMillisecondListInOrder() {
+        BillingFixture fixture;
+        const Instant at = instant(u"2025-03-05T18:07:09.120Z");
+        for (const auto& [entryId, after] :
+             {std::pair(u"e1"_s, microseconds(0)), std::pair(u"e2"_s, microseconds(456)),
+              std::pair(u"e3"_s, microseconds(1000))}) {
+            fixture.clock.set(at + after);
+            fixture.book(entryId, adaJob, 100);
+        }
+        QCOMPARE(listedIds(fixture, adaJob), (QStringList{u"e3"_s, u"e2"_s, u"e1"_s}));
+        QCOMPARE(
+            fixture.rows("SELECT entry_id, created_at, updated_at FROM billing_entry ORDER BY"
+                         " entry_id;"),
+            (QStringList{
+                uR"({"entry_id":"e1","created_at":"2025-03-05T18:07:09.120Z","updated_at":"2025-03-05T18:07:09.120Z"})"_s,
+                uR"({"entry_id":"e2","created_at":"2025-03-05T18:07:09.120Z","updated_at":"2025-03-05T18:07:09.120Z"})"_s,
+                uR"({"entry_id":"e3","created_at":"2025-03-05T18:07:09.121Z","updated_at":"2025-03-05T18:07:09.121Z"})"_s}));
+    }
+
     void deletionIsAuditedAndAMissingEntryIsQuiet() {
         BillingFixture fixture;
         fixture.book(u"e1"_s, adaJob, 100);

@@ -24,7 +24,7 @@ LocalIdentity serverManagedIdentity() {
         .passwordHash = u"aGFzaA=="_s,
         .extensionGranted = true,
         .permissions = {u"jobs.read"_s, u"jobs.write"_s},
-        .serverVerifiedAt = parseInstant(u"2025-03-05T14:07:09.120456Z"_s),
+        .serverVerifiedAt = parseInstant(u"2025-03-05T14:07:09.120Z"_s),
         .lastTrustedAt = std::nullopt,
     };
 }
@@ -53,7 +53,7 @@ private slots:
             uR"({"userId":"3f0c1b9e-2a4d-4c8e-9f10-1234567890ab","loginName":"anna.berg",)"
             uR"("displayName":"Anna Berg","role":"employee","mode":"server_managed","enabled":false,)"
             uR"("passwordSalt":"c2FsdA==","passwordHash":"aGFzaA==","extensionGranted":true,)"
-            uR"("permissions":["jobs.read","jobs.write"],"serverVerifiedAt":"2025-03-05T14:07:09.120456Z",)"
+            uR"("permissions":["jobs.read","jobs.write"],"serverVerifiedAt":"2025-03-05T14:07:09.120Z",)"
             uR"("lastTrustedAt":null})"_s);
         QCOMPARE(LocalIdentity::fromJson(json), identity);
     }

@@ -60,8 +60,10 @@ private slots:
         repository.save(account);
 
         QVERIFY(repository.hasAccounts());
+        // Instants are stored to the millisecond.
         LocalIdentity expected = account;
         expected.loginName = u"anna.berg"_s;
+        expected.serverVerifiedAt = parseInstant(u"2025-02-01T10:00:00.123Z"_s);
         QCOMPARE(repository.findByUserId(u"u-1"_s), expected);
         QCOMPARE(repository.findByUserId(u"U-1"_s), std::nullopt);
         const auto stored = db.connection().queryOne(
@@ -73,7 +75,7 @@ private slots:
             });
         QCOMPARE(stored,
                  (QStringList{u"anna.berg"_s, u"[\"jobs.read\",\"reports\"]"_s,
-                              u"2025-02-01T10:00:00.123456Z"_s, u"2025-03-01T09:30:00.500Z"_s}));
+                              u"2025-02-01T10:00:00.123Z"_s, u"2025-03-01T09:30:00.500Z"_s}));
     }
 
     void findByLoginNameIgnoresCaseAndSurroundingBlanks_data() {

@@ -14,9 +14,9 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const Instant firstSave = instant(u"2025-01-10T09:00:00Z");
-const Instant secondSave = instant(u"2025-03-06T01:02:03.456789Z");
+const Instant secondSave = instant(u"2025-03-06T01:02:03.456Z");
 constexpr auto firstSaveText = "2025-01-10T09:00:00.000Z";
-constexpr auto secondSaveText = "2025-03-06T01:02:03.456789Z";
+constexpr auto secondSaveText = "2025-03-06T01:02:03.456Z";
 
 // Each field of a saved version holds its column's name and the version
 // number, so a value written to another column, or one left over from the

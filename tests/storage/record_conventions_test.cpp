@@ -33,24 +33,63 @@ private slots:
         QCOMPARE(seen.size(), 200);
     }
 
-    void instantTextKeepsMicrosecondsOnlyWhenPresent_data() {
+    void instantTextWritesMilliseconds_data() {
         QTest::addColumn<qint64>("microsSinceEpoch");
         QTest::addColumn<QString>("text");
         QTest::newRow("milliseconds") << qint64(1741183629120000) << u"2025-03-05T14:07:09.120Z"_s;
-        QTest::newRow("microseconds")
-            << qint64(1741183629120456) << u"2025-03-05T14:07:09.120456Z"_s;
+        QTest::newRow("microseconds cut off")
+            << qint64(1741183629120456) << u"2025-03-05T14:07:09.120Z"_s;
+        QTest::newRow("last microsecond of a millisecond")
+            << qint64(1741183629120999) << u"2025-03-05T14:07:09.120Z"_s;
         QTest::newRow("whole second") << qint64(1741183629000000) << u"2025-03-05T14:07:09.000Z"_s;
-        QTest::newRow("before the epoch") << qint64(-1500) << u"1969-12-31T23:59:59.998500Z"_s;
+        QTest::newRow("before the epoch") << qint64(-1500) << u"1969-12-31T23:59:59.998Z"_s;
         QTest::newRow("leap day") << qint64(1709251199999000) << u"2024-02-29T23:59:59.999Z"_s;
         QTest::newRow("early year") << qint64(-31020451200000000) << u"0987-01-01T00:00:00.000Z"_s;
     }
 
-    void instantTextKeepsMicrosecondsOnlyWhenPresent() {
+    void instantTextWritesMilliseconds() {
         QFETCH(qint64, microsSinceEpoch);
         QFETCH(QString, text);
         const Instant instant{microseconds{microsSinceEpoch}};
         QCOMPARE(instantText(instant), text);
-        QCOMPARE(parseInstant(text), instant);
+        QCOMPARE(parseInstant(text), floor<milliseconds>(instant));
+    }
+
+    // Stored instants are compared and sorted as text, so a later instant
+    // never writes a smaller text.
+    void textOrderIsTimeOrder_data() {
+        QTest::addColumn<qint64>("earlier");
+        QTest::addColumn<qint64>("later");
+        QTest::newRow("within one millisecond")
+            << qint64(1741183629120000) << qint64(1741183629120456);
+        QTest::newRow("into the next millisecond")
+            << qint64(1741183629120456) << qint64(1741183629121000);
+        QTest::newRow("into the next second")
+            << qint64(1741183629999999) << qint64(1741183630000000);
+        QTest::newRow("into the next year") << qint64(1735689599999999) << qint64(1735689600000001);
+    }
+
+    void textOrderIsTimeOrder() {
+        QFETCH(qint64, earlier);
+        QFETCH(qint64, later);
+        const QString earlierText = instantText(Instant{microseconds{earlier}});
+        const QString laterText = instantText(Instant{microseconds{later}});
+        QVERIFY2(earlierText <= laterText, qPrintable(earlierText + u" > "_s + laterText));
+        QCOMPARE(earlierText == laterText, earlier / 1000 == later / 1000);
+    }
+
+    // Rows written by earlier releases carry microseconds.
+    void longerStoredFractionsAreStillRead() {
+        const Instant stored{microseconds{1741183629120456}};
+        QCOMPARE(parseInstant(u"2025-03-05T14:07:09.120456Z"_s), stored);
+        QCOMPARE(parseInstantUtf8("2025-03-05T14:07:09.120456Z"), stored);
+    }
+
+    void theSystemClockGivesMilliseconds() {
+        for (int read = 0; read < 5; ++read) {
+            const Instant now = SystemClock().now();
+            QCOMPARE(now, floor<milliseconds>(now));
+        }
     }
 
     void parsesOtherIsoForms_data() {
@@ -60,8 +99,8 @@ private slots:
             << u"2025-03-05T15:07:09.120+01:00"_s << u"2025-03-05T14:07:09.120Z"_s;
         QTest::newRow("offset west, no colon")
             << u"2025-03-05T09:07:09-0500"_s << u"2025-03-05T14:07:09.000Z"_s;
-        QTest::newRow("nanoseconds cut to micros")
-            << u"2025-03-05T14:07:09.123456789Z"_s << u"2025-03-05T14:07:09.123456Z"_s;
+        QTest::newRow("nanoseconds")
+            << u"2025-03-05T14:07:09.123456789Z"_s << u"2025-03-05T14:07:09.123Z"_s;
         QTest::newRow("no zone read as UTC")
             << u"2025-03-05T14:07:09.1"_s << u"2025-03-05T14:07:09.100Z"_s;
     }
