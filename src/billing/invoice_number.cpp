@@ -34,13 +34,14 @@ QString InvoiceNumberSequence::next(SqliteConnection& connection) {
     const std::int64_t highest =
         stillHighest(connection, version) ? m_last->sequence : highestIssuedSequence(connection);
     QString number = numberAfter(highest);
-    m_last = HandedOut{&connection, version, highest + 1, number};
+    m_last = HandedOut{connection.serial(), version, highest + 1, number};
     return number;
 }
 
 bool InvoiceNumberSequence::stillHighest(SqliteConnection& connection,
                                          std::int64_t dataVersion) const {
-    return m_last && m_last->connection == &connection && m_last->dataVersion == dataVersion &&
+    return m_last && m_last->connection == connection.serial() &&
+           m_last->dataVersion == dataVersion &&
            connection
                .queryOne(invoice_sql::findInvoiceNumber, {m_last->number},
                          [](const SqlRow&) { return true; })

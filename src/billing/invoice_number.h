@@ -18,10 +18,12 @@ QString nextInvoiceNumber(SqliteConnection& connection);
 
 // Hands out invoice numbers as nextInvoiceNumber does, without reading every
 // issued number each time: the next number follows from the one it handed out
-// last, once that one is stored, for as long as no other connection has
-// written to the file (its data version is unchanged). A number handed out in
-// a transaction that rolled back is not stored, so every number is read
-// again then. Issued numbers are written only through this object.
+// last, once that one is stored, for as long as the same connection is open
+// and no other connection has written to the file (its data version is
+// unchanged). A connection opened anew (after a restore replaced the file)
+// starts from the stored numbers. A number handed out in a transaction that
+// rolled back is not stored, so every number is read again then. Issued
+// numbers are written only through this object.
 class InvoiceNumberSequence {
 public:
     // Inside the issuing transaction.
@@ -29,7 +31,7 @@ public:
 
 private:
     struct HandedOut {
-        const SqliteConnection* connection = nullptr;
+        std::uint64_t connection = 0;
         std::int64_t dataVersion = 0;
         std::int64_t sequence = 0;
         QString number;

@@ -4,6 +4,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -178,6 +179,8 @@ QByteArray engineFileName(const QString& path) {
 }
 
 SqliteConnection::SqliteConnection(const QString& path) {
+    static std::atomic<std::uint64_t> lastSerial = 0;
+    m_serial = ++lastSerial;
     const QByteArray fileName = engineFileName(path);
     const int code = sqlite3_open_v2(fileName.constData(), &m_handle,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

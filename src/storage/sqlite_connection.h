@@ -120,6 +120,10 @@ public:
     // Rows changed by the last finished INSERT, UPDATE or DELETE.
     int changes() const;
     bool inTransaction() const;
+    // A number no other connection of this run has had: what was learnt over
+    // one connection is never taken for another's, even one that a closed
+    // connection's memory now holds.
+    std::uint64_t serial() const { return m_serial; }
 
 private:
     struct CachedStatement {
@@ -137,6 +141,7 @@ private:
     [[noreturn]] void throwError(int code) const;
 
     sqlite3* m_handle = nullptr;
+    std::uint64_t m_serial;
     SqlTextMap<std::unique_ptr<CachedStatement>> m_statements;
 };
 

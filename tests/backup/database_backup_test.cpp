@@ -1,12 +1,10 @@
+#include "backup/backup_scene.h"
 #include "backup/database_backup.h"
-#include "backup/database_restore.h"
 #include "platform/errors.h"
-#include "reliability/business.h"
 #include "storage/legacy_database.h"
 #include "storage/statement_failure_seam.h"
 #include "support/database_dump.h"
 #include "support/file_bytes.h"
-#include "support/file_size_limit.h"
 #include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
 
@@ -22,73 +20,11 @@ using namespace tolvane::test;
 
 namespace {
 
-const QString passphrase = u"correct horse battery"_s;
-const QString marker = u"Brindlemark9Clear"_s;
-// The fixed clock's 2025-03-05T14:07:09.120Z in the tests' zone, America/Chicago.
-const QString keptStamp = u"20250305-080709"_s;
-
-// A data folder as the program leaves it: the key store and the database,
-// holding one record of every kind.
-struct DataFolder {
-    DataFolder(const ScopedUserFolders& folders, const QString& name, const QString& text)
-        : path(folders.path(name)) {
-        QDir().mkpath(path);
-        business = std::make_unique<Business>(keyStorePath(), databasePath());
-        business->database.open();
-        writeTextInEveryRecord(*business, text);
-    }
-
-    QString databasePath() const { return path + u"/tolvane.db"_s; }
-    QString keyStorePath() const { return path + u"/tolvane-key-store.dat"_s; }
-    QStringList dump() const { return storedDump(databasePath(), keyStorePath()); }
-    // Closes the database, as the program does before a restore.
-    void close() { business->database.close(); }
-
-    QString path;
-    std::unique_ptr<Business> business;
-};
-
-// A folder that has never held any data of the program.
-struct EmptyFolder {
-    EmptyFolder(const ScopedUserFolders& folders, const QString& name)
-        : path(folders.path(name)) {
-        QDir().mkpath(path);
-    }
-    QString databasePath() const { return path + u"/tolvane.db"_s; }
-    QString keyStorePath() const { return path + u"/tolvane-key-store.dat"_s; }
-
-    QString path;
-};
-
-// A backup of a marked business, and a second business, closed as the program
-// closes it before a restore, to restore that backup into.
-struct RestoreScene {
-    RestoreScene() {
-        backUpDatabase(source.business->database.connection(), backup, passphrase);
-        current.close();
-    }
-
-    ScopedUserFolders folders;
-    DataFolder source{folders, u"source"_s, marker};
-    QString backup = folders.path(u"backup.tvbackup"_s);
-    DataFolder current{folders, u"current"_s, u"Current data"_s};
-};
-
-RestoreOutcome restoreInto(const QString& backupPath, const QString& databasePath,
-                           const QString& keyStorePath, const QString& typed = passphrase) {
-    WindowsDatabaseKeyStore keyStore(keyStorePath);
-    return restoreDatabase(backupPath, typed, databasePath, keyStore,
-                           parseInstant(u"2025-03-05T14:07:09.120Z"_s));
-}
-
 QByteArray flipped(QByteArray bytes, qsizetype from, qsizetype count) {
     for (qsizetype index = from; index < from + count; ++index)
         bytes[index] = char(~bytes[index]);
     return bytes;
 }
-
-constexpr qsizetype headerLength = 120;
-constexpr qsizetype pageSize = 4096;
 
 // A sentence a refused restore or backup names, whatever kind of error carries it.
 QString refusalOf(const std::function<void()>& work) {
@@ -112,20 +48,20 @@ private slots:
     // the user version come back, and the program opens it as its own.
     void aBackupRestoredInAFreshFolderHoldsTheSameRows() {
         ScopedUserFolders folders;
-        DataFolder original(folders, u"data"_s, marker);
+        DataFolder original(folders.path(u"data"_s), backupMarker);
         const QString backup = folders.path(u"backup.tvbackup"_s);
         QList<int> steps;
-        backUpDatabase(original.business->database.connection(), backup, passphrase,
+        backUpDatabase(original.business->database.connection(), backup, backupPassphrase,
                        [&](int percent) { steps << percent; });
         QCOMPARE(steps.first(), 0);
         QCOMPARE(steps.last(), 100);
         QVERIFY(std::is_sorted(steps.begin(), steps.end()));
 
-        EmptyFolder fresh(folders, u"fresh"_s);
+        EmptyFolder fresh(folders.path(u"fresh"_s));
         steps.clear();
         WindowsDatabaseKeyStore keyStore(fresh.keyStorePath());
         const RestoreOutcome outcome = restoreDatabase(
-            backup, passphrase, fresh.databasePath(), keyStore,
+            backup, backupPassphrase, fresh.databasePath(), keyStore,
             parseInstant(u"2025-03-05T14:07:09.120Z"_s), [&](int percent) { steps << percent; });
         QCOMPARE(steps.last(), 100);
         QVERIFY(std::is_sorted(steps.begin(), steps.end()));
@@ -134,7 +70,7 @@ private slots:
                     test::readFileBytes(original.keyStorePath()));
 
         const QStringList expected = original.dump();
-        QVERIFY(expected.first().startsWith(u"user_version 13"_s));
+        QVERIFY(expected.first().startsWith(u"user_version 14"_s));
         QCOMPARE(storedDump(fresh.databasePath(), fresh.keyStorePath()), expected);
         QCOMPARE(test::filesUnder(fresh.path),
                  (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s}));
@@ -142,33 +78,33 @@ private slots:
         LocalSqlCipherDatabase reopened(keyStore, [&] { return fresh.databasePath(); });
         reopened.open();
         QCOMPARE(SqlCipherLocalIdentityRepository(reopened).listAccounts().at(0).displayName,
-                 marker);
+                 backupMarker);
     }
 
     // Only the header is in the clear; no stored text, and no file beside it.
     void theBackupHoldsNoStoredTextInTheClear() {
         ScopedUserFolders folders;
-        DataFolder original(folders, u"data"_s, marker);
+        DataFolder original(folders.path(u"data"_s), backupMarker);
         QDir().mkpath(folders.path(u"backups"_s));
         const QString backup = folders.path(u"backups/backup.tvbackup"_s);
-        backUpDatabase(original.business->database.connection(), backup, passphrase);
+        backUpDatabase(original.business->database.connection(), backup, backupPassphrase);
 
         const QByteArray bytes = test::readFileBytes(backup);
         QVERIFY(bytes.startsWith("Tolvane Services backup\n"));
-        QVERIFY(!bytes.contains(marker.toUtf8()));
-        QVERIFY(!bytes.contains(
-            QByteArray(reinterpret_cast<const char*>(marker.utf16()), marker.size() * 2)));
+        QVERIFY(!bytes.contains(backupMarker.toUtf8()));
+        QVERIFY(!bytes.contains(QByteArray(reinterpret_cast<const char*>(backupMarker.utf16()),
+                                           backupMarker.size() * 2)));
         QVERIFY(!bytes.contains("SQLite format 3"));
         QCOMPARE(test::filesUnder(folders.path(u"backups"_s)), QStringList{u"backup.tvbackup"_s});
     }
 
     void theDataItReplacesIsKeptBesideUnderADatedName() {
         ScopedUserFolders folders;
-        DataFolder source(folders, u"source"_s, marker);
+        DataFolder source(folders.path(u"source"_s), backupMarker);
         const QString backup = folders.path(u"backup.tvbackup"_s);
-        backUpDatabase(source.business->database.connection(), backup, passphrase);
+        backUpDatabase(source.business->database.connection(), backup, backupPassphrase);
 
-        DataFolder current(folders, u"current"_s, u"Current data"_s);
+        DataFolder current(folders.path(u"current"_s), u"Current data"_s);
         const QStringList currentDump = current.dump();
         current.close();
         // A journal left by an interrupted write belongs to the file it was made for.
@@ -219,24 +155,24 @@ private slots:
 
     void aBackupOfAnOlderSchemaIsMigratedOnRestore() {
         ScopedUserFolders folders;
-        EmptyFolder old(folders, u"old"_s);
+        EmptyFolder old(folders.path(u"old"_s));
         WindowsDatabaseKeyStore(old.keyStorePath()).getOrCreateKey();
         LegacyDatabase legacy(7, old.databasePath(), keyStatementOf(old.keyStorePath()));
         legacy.run("INSERT INTO customer (customer_id, first_name, last_name, created_at, "
                    "updated_at) VALUES ('c-1', 'Ada', 'Lee', '2020-01-02T03:04:05.000Z', "
                    "'2020-01-02T03:04:05.000Z');");
         const QString backup = folders.path(u"backup.tvbackup"_s);
-        backUpDatabase(legacy.connection(), backup, passphrase);
+        backUpDatabase(legacy.connection(), backup, backupPassphrase);
 
-        EmptyFolder fresh(folders, u"fresh"_s);
+        EmptyFolder fresh(folders.path(u"fresh"_s));
         restoreInto(backup, fresh.databasePath(), fresh.keyStorePath());
         SqliteConnection restored(fresh.databasePath());
         restored.executeOnce(keyStatementOf(fresh.keyStorePath()));
-        QCOMPARE(restored.userVersion(), 13);
+        QCOMPARE(restored.userVersion(), 14);
         QCOMPARE(rowImages(restored, "SELECT customer_id, first_name FROM customer;"),
                  QStringList{u"{\"customer_id\":\"c-1\",\"first_name\":\"Ada\"}"_s});
 
-        EmptyFolder created(folders, u"created"_s);
+        EmptyFolder created(folders.path(u"created"_s));
         Business fresh13(created.keyStorePath(), created.databasePath());
         fresh13.database.open();
         const auto schema = [](SqliteConnection& connection) {
@@ -273,11 +209,11 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(QString, sentence);
         ScopedUserFolders folders;
-        DataFolder source(folders, u"source"_s, marker);
+        DataFolder source(folders.path(u"source"_s), backupMarker);
         if (damage == u"schema 14"_s)
             source.business->database.connection().execute("PRAGMA user_version = 14;");
         const QString backup = folders.path(u"backup.tvbackup"_s);
-        backUpDatabase(source.business->database.connection(), backup, passphrase);
+        backUpDatabase(source.business->database.connection(), backup, backupPassphrase);
         QByteArray bytes = test::readFileBytes(backup);
         const qsizetype end = bytes.size();
         if (damage == u"salt"_s)
@@ -307,11 +243,11 @@ private slots:
         }
         QVERIFY(test::writeFileBytes(backup, bytes));
 
-        DataFolder current(folders, u"current"_s, u"Current data"_s);
+        DataFolder current(folders.path(u"current"_s), u"Current data"_s);
         current.close();
         const auto before = test::folderSnapshot(current.path);
         const QString typed =
-            damage == u"wrong passphrase"_s ? u"correct horse battery!"_s : passphrase;
+            damage == u"wrong passphrase"_s ? u"correct horse battery!"_s : backupPassphrase;
         QCOMPARE(refusalOf([&] {
                      restoreInto(backup, current.databasePath(), current.keyStorePath(), typed);
                  }),
@@ -374,7 +310,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         ScopedUserFolders folders;
-        DataFolder source(folders, u"source"_s, marker);
+        DataFolder source(folders.path(u"source"_s), backupMarker);
         const QString backup = folders.path(u"backup.tvbackup"_s);
         const QString refusal =
             accepted ? QString() : u"The passphrase must have at least 12 characters."_s;
@@ -383,63 +319,11 @@ private slots:
                  }),
                  refusal);
         QCOMPARE(QFile::exists(backup), accepted);
-        EmptyFolder fresh(folders, u"fresh"_s);
+        EmptyFolder fresh(folders.path(u"fresh"_s));
         QCOMPARE(refusalOf([&] {
                      restoreInto(backup, fresh.databasePath(), fresh.keyStorePath(), typed);
                  }),
                  accepted ? QString() : refusal);
-    }
-
-    void aFailedBackupLeavesNothingUnderItsName_data() {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<bool>("earlierFile");
-        QTest::newRow("missing folder") << u"missing folder"_s << false;
-        QTest::newRow("disk full while exporting") << u"full during export"_s << false;
-        QTest::newRow("disk full while writing the file") << u"full during write"_s << false;
-        QTest::newRow("disk full, an earlier backup under the name")
-            << u"full during write"_s << true;
-    }
-
-    void aFailedBackupLeavesNothingUnderItsName() {
-        QFETCH(QString, failure);
-        QFETCH(bool, earlierFile);
-        ScopedUserFolders folders;
-        DataFolder source(folders, u"source"_s, marker);
-        const QString sizing = folders.path(u"sizing.tvbackup"_s);
-        backUpDatabase(source.business->database.connection(), sizing, passphrase);
-        const qint64 backupSize = QFileInfo(sizing).size();
-        QVERIFY(QFile::remove(sizing));
-
-        const QString folder = folders.path(u"backups"_s);
-        if (failure != u"missing folder"_s)
-            QVERIFY(QDir().mkpath(folder));
-        const QString target = folder + u"/backup.tvbackup"_s;
-        if (earlierFile)
-            QVERIFY(test::writeFileBytes(target, "an earlier backup"));
-        const auto before = test::folderSnapshot(folder);
-        const QStringList dataBefore = source.dump();
-        try {
-            // The export's file is one header shorter than the backup.
-            std::optional<ScopedFileSizeLimit> limit;
-            if (failure == u"full during export"_s)
-                limit.emplace(rlim_t(pageSize * 2));
-            else if (failure == u"full during write"_s)
-                limit.emplace(rlim_t(backupSize - headerLength / 2));
-            backUpDatabase(source.business->database.connection(), target, passphrase);
-            QFAIL("expected the backup to fail");
-        } catch (const PlatformError&) {
-        } catch (const DatabaseError&) {
-        }
-        QCOMPARE(test::folderSnapshot(folder), before);
-        QCOMPARE(QFileInfo::exists(folder), failure != u"missing folder"_s);
-        // The connection goes on as before, foreign keys checked.
-        QCOMPARE(source.dump(), dataBefore);
-        QCOMPARE(source.business->database.connection().queryOne(
-                     "PRAGMA foreign_keys;", {},
-                     [](const SqlRow& row) { return row.integer("foreign_keys"); }),
-                 std::optional<std::int64_t>(1));
-        backUpDatabase(source.business->database.connection(), folders.path(u"again.tvbackup"_s),
-                       passphrase);
     }
 };
 

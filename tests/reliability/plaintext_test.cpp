@@ -25,8 +25,8 @@ public:
         : m_savedEngineFolder(sqlite3_temp_directory)
         , m_savedVariable(qgetenv("TMPDIR")) {
         qputenv("TMPDIR", QFile::encodeName(m_folder.path()));
-        sqlite3_temp_directory =
-            sqlite3_mprintf("%s", QFile::encodeName(m_folder.path()).constData());
+        // The engine takes file names as UTF-8 on every system.
+        sqlite3_temp_directory = sqlite3_mprintf("%s", engineFileName(m_folder.path()).constData());
     }
     ~PrivateTemporaryFolder() {
         sqlite3_free(sqlite3_temp_directory);

@@ -1,8 +1,8 @@
 #include "platform/data_protection.h"
 #include "platform/errors.h"
+#include "storage/protected_files.h"
 #include "storage/windows_database_key_store.h"
 #include "support/file_bytes.h"
-#include "support/file_size_limit.h"
 #include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
 
@@ -20,20 +20,7 @@
 using namespace Qt::StringLiterals;
 using tolvane::WindowsDatabaseKeyStore;
 using tolvane::test::ScopedUserFolders;
-
-namespace {
-
-void writeProtected(const QString& path, const QByteArray& plain) {
-    QVERIFY(tolvane::test::writeFileBytes(path, tolvane::protectForCurrentUser(plain)));
-}
-
-QByteArray readPlain(const QString& path) { return tolvane::unprotectForCurrentUser(tolvane::test::readFileBytes(path)); }
-
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
-}
-
-} // namespace
+using namespace tolvane::test;
 
 class DatabaseKeyStoreTest : public QObject {
     Q_OBJECT
@@ -48,7 +35,8 @@ private slots:
         QCOMPARE(key.size(), 44);
         QVERIFY(key.endsWith(u'='));
         QCOMPARE(QByteArray::fromBase64(key.toLatin1(), QByteArray::Base64UrlEncoding).size(), 32);
-        QCOMPARE(readPlain(path), QByteArray("{\"tolvane_local_database_key_v1\":\"" + key.toLatin1() + "\"}"));
+        QCOMPARE(readPlain(path),
+                 QByteArray("{\"tolvane_local_database_key_v1\":\"" + key.toLatin1() + "\"}"));
         QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
 
         // Protection draws a fresh nonce, so any rewrite would change the bytes.
@@ -62,10 +50,11 @@ private slots:
         QTest::addColumn<QByteArray>("expectedBeforeKey");
         QTest::addColumn<QByteArray>("expectedAfterKey");
         QTest::newRow("other entries kept in order")
-            << QByteArray(R"({"a":"1","b":"two"})") << QByteArray(R"({"a":"1","b":"two",)") << QByteArray("}");
-        QTest::newRow("non-string members dropped")
-            << QByteArray(R"({"n":5,"keep":"x","o":{"k":"v"},"l":["q"]})") << QByteArray(R"({"keep":"x",)")
+            << QByteArray(R"({"a":"1","b":"two"})") << QByteArray(R"({"a":"1","b":"two",)")
             << QByteArray("}");
+        QTest::newRow("non-string members dropped")
+            << QByteArray(R"({"n":5,"keep":"x","o":{"k":"v"},"l":["q"]})")
+            << QByteArray(R"({"keep":"x",)") << QByteArray("}");
         QTest::newRow("empty key replaced in place")
             << QByteArray(R"({"first":"f","tolvane_local_database_key_v1":"","last":"l"})")
             << QByteArray(R"({"first":"f",)") << QByteArray(R"(,"last":"l"})");
@@ -81,16 +70,18 @@ private slots:
 
         const QString key = WindowsDatabaseKeyStore(path).getOrCreateKey();
         QVERIFY(!key.isEmpty());
-        QCOMPARE(readPlain(path), expectedBeforeKey + "\"tolvane_local_database_key_v1\":\"" + key.toLatin1() +
-                                      "\"" + expectedAfterKey);
+        QCOMPARE(readPlain(path), expectedBeforeKey + "\"tolvane_local_database_key_v1\":\"" +
+                                      key.toLatin1() + "\"" + expectedAfterKey);
     }
 
     void refusesUnreadableStoresAndLeavesThemAlone_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expectedText");
         QTest::newRow("JSON array") << u"array"_s << u"The database key store is invalid."_s;
-        QTest::newRow("another master key") << u"foreign"_s << u"Unable to decrypt the database key store."_s;
-        QTest::newRow("truncated") << u"truncated"_s << u"Unable to decrypt the database key store."_s;
+        QTest::newRow("another master key")
+            << u"foreign"_s << u"Unable to decrypt the database key store."_s;
+        QTest::newRow("truncated")
+            << u"truncated"_s << u"Unable to decrypt the database key store."_s;
         QTest::newRow("not UTF-8") << u"utf8"_s << u"The database key store is not valid UTF-8."_s;
         QTest::newRow("not JSON, quoting nothing of the file")
             << u"json"_s << u"The database key store is not valid JSON."_s;
@@ -101,14 +92,19 @@ private slots:
         QFETCH(QString, expectedText);
         ScopedUserFolders folders;
         const QString path = folders.path(u"tolvane-key-store.dat"_s);
-        if (kind == u"array"_s) writeProtected(path, "[]");
-        if (kind == u"utf8"_s) writeProtected(path, "{\"a\":\"\xff\"}");
+        if (kind == u"array"_s)
+            writeProtected(path, "[]");
+        if (kind == u"utf8"_s)
+            writeProtected(path, "{\"a\":\"\xff\"}");
         if (kind == u"json"_s)
             writeProtected(path, "{\"tolvane_local_database_key_v1\":\"c2VjcmV0LWtleQ");
         if (kind == u"foreign"_s || kind == u"truncated"_s) {
             writeProtected(path, R"({"tolvane_local_database_key_v1":"x"})");
-            if (kind == u"truncated"_s) QVERIFY(tolvane::test::writeFileBytes(path, tolvane::test::readFileBytes(path).left(30)));
-            QVERIFY(QFile::remove(folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s)));
+            if (kind == u"truncated"_s)
+                QVERIFY(tolvane::test::writeFileBytes(path,
+                                                      tolvane::test::readFileBytes(path).left(30)));
+            QVERIFY(QFile::remove(
+                folders.path(u"xdg_config_home/tolvane-services/data-protection.key"_s)));
             tolvane::protectForCurrentUser("another master key now exists");
         }
         const QByteArray before = tolvane::test::readFileBytes(path);
@@ -118,11 +114,14 @@ private slots:
             QFAIL("expected the key store to be refused");
         } catch (const tolvane::TolvaneError& error) {
             QCOMPARE(error.displayText(), expectedText);
-            if (kind == u"foreign"_s) QVERIFY(dynamic_cast<const tolvane::PlatformError*>(&error));
-            if (kind == u"array"_s || kind == u"json"_s) QVERIFY(dynamic_cast<const tolvane::FormatError*>(&error));
+            if (kind == u"foreign"_s)
+                QVERIFY(dynamic_cast<const tolvane::PlatformError*>(&error));
+            if (kind == u"array"_s || kind == u"json"_s)
+                QVERIFY(dynamic_cast<const tolvane::FormatError*>(&error));
         }
         QCOMPARE(tolvane::test::readFileBytes(path), before);
-        QCOMPARE(QDir(folders.root()).entryList({u"*.dat*"_s}, QDir::Files | QDir::Hidden), QStringList{u"tolvane-key-store.dat"_s});
+        QCOMPARE(QDir(folders.root()).entryList({u"*.dat*"_s}, QDir::Files | QDir::Hidden),
+                 QStringList{u"tolvane-key-store.dat"_s});
     }
 
     void concurrentFirstStartsAgreeOnOneKey() {
@@ -160,35 +159,6 @@ private slots:
         const QByteArray before = tolvane::test::readFileBytes(path);
         QCOMPARE(WindowsDatabaseKeyStore(path).existingKey(), std::nullopt);
         QCOMPARE(tolvane::test::readFileBytes(path), before);
-    }
-
-    void aFailedWriteLeavesThePreviousFileIntact_data() {
-        QTest::addColumn<bool>("storeExists");
-        QTest::newRow("no store yet") << false;
-        QTest::newRow("store without a key") << true;
-    }
-
-    void aFailedWriteLeavesThePreviousFileIntact() {
-        QFETCH(bool, storeExists);
-        ScopedUserFolders folders;
-        const QString path = folders.path(u"tolvane-key-store.dat"_s);
-        // Also makes the master key, so that the key store's own write is what fails.
-        if (storeExists)
-            writeProtected(path, R"({"other":"kept"})");
-        else
-            tolvane::protectForCurrentUser("master key now exists");
-        const QByteArray before = tolvane::test::readFileBytes(path);
-        {
-            tolvane::test::ScopedFileSizeLimit limit(16);
-            QVERIFY_THROWS_EXCEPTION(tolvane::PlatformError,
-                                     WindowsDatabaseKeyStore(path).getOrCreateKey());
-        }
-        QCOMPARE(QFile::exists(path), storeExists);
-        QCOMPARE(tolvane::test::readFileBytes(path), before);
-        QCOMPARE(filesIn(folders.root()),
-                 storeExists ? QStringList{u"tolvane-key-store.dat"_s} : QStringList());
-        if (storeExists)
-            QCOMPARE(readPlain(path), QByteArray(R"({"other":"kept"})"));
     }
 
     void defaultLocationIsTheApplicationDataFolder() {

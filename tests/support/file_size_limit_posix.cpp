@@ -1,4 +1,4 @@
-#include "support/file_size_limit.h"
+#include "support/file_size_limit_posix.h"
 
 namespace tolvane::test {
 

@@ -1,7 +1,7 @@
 #include "business.h"
 #include "jobs/jobs_fixture.h"
 #include "platform/errors.h"
-#include "support/file_size_limit.h"
+#include "support/file_size_limit_posix.h"
 #include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
 
@@ -111,4 +111,4 @@ private slots:
 };
 
 TOLVANE_TEST_CLASS(FullDiskTest)
-#include "full_disk_test.moc"
+#include "full_disk_posix_test.moc"
