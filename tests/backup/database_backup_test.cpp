@@ -2,6 +2,7 @@
 #include "backup/database_backup.h"
 #include "platform/errors.h"
 #include "storage/legacy_database.h"
+#include "storage/schema_migration.h"
 #include "storage/statement_failure_seam.h"
 #include "support/database_dump.h"
 #include "support/file_bytes.h"
@@ -70,7 +71,7 @@ private slots:
                     test::readFileBytes(original.keyStorePath()));
 
         const QStringList expected = original.dump();
-        QVERIFY(expected.first().startsWith(u"user_version 14"_s));
+        QCOMPARE(expected.first(), u"user_version %1"_s.arg(currentSchemaVersion));
         QCOMPARE(storedDump(fresh.databasePath(), fresh.keyStorePath()), expected);
         QCOMPARE(test::filesUnder(fresh.path),
                  (QStringList{u"tolvane-key-store.dat"_s, u"tolvane.db"_s}));
@@ -168,7 +169,7 @@ private slots:
         restoreInto(backup, fresh.databasePath(), fresh.keyStorePath());
         SqliteConnection restored(fresh.databasePath());
         restored.executeOnce(keyStatementOf(fresh.keyStorePath()));
-        QCOMPARE(restored.userVersion(), 14);
+        QCOMPARE(restored.userVersion(), currentSchemaVersion);
         QCOMPARE(rowImages(restored, "SELECT customer_id, first_name FROM customer;"),
                  QStringList{u"{\"customer_id\":\"c-1\",\"first_name\":\"Ada\"}"_s});
 
