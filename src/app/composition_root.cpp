@@ -1,12 +1,16 @@
 #include "app/composition_root.h"
 #include "app/data_folder_lock.h"
+#include "backup/database_restore.h"
 #include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
+#include "gui/backup/backup_texts.h"
 #include "gui/deliver.h"
 #include "gui/files/qt_file_chooser.h"
+#include "gui/widgets/brief_notice.h"
 #include "identity/legacy_identity_importer.h"
 #include "identity/secure_local_identity_repository.h"
+#include "platform/text_constant.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,13 +76,27 @@ QFuture<void> CompositionRoot::backUp(const QString& targetPath, const QString& 
 
 QFuture<void> CompositionRoot::restore(const QString& backupPath, const QString& passphrase) {
     QFuture<void> restoring = m_recovery->restore(backupPath, passphrase);
+    // Once the data is replaced, the window of the session before goes in
+    // every case: the program starts again at sign-in, or at the failure
+    // screen when the restored data will not open.
     deliver(
-        this, restoring, [this] { buildServicesAndShowApplication(); },
+        this, restoring,
         [this] {
-            // A refused restore leaves the data open as it was; the screen
-            // that asked shows why.
-            if (!m_database->isOpen() && !qobject_cast<DatabaseStartupFailureApp*>(m_window.get()))
-                showStartupFailure();
+            buildServicesAndShowApplication();
+            BriefNotice::post(m_window.get(), text(dataRestoredMessage));
+        },
+        [this](const std::exception_ptr& failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const RestoredButNotOpened&) {
+                showStartupFailure(text(restoredButNotOpenedMessage));
+            } catch (...) {
+                // A refused restore leaves the data open as it was; the screen
+                // that asked shows why.
+                if (!m_database->isOpen() &&
+                    !qobject_cast<DatabaseStartupFailureApp*>(m_window.get()))
+                    showStartupFailure();
+            }
         });
     return restoring;
 }
@@ -127,12 +145,19 @@ void CompositionRoot::buildServicesAndShowApplication() {
     }));
 }
 
-// A restore is offered only while this copy holds the data folder.
-void CompositionRoot::showStartupFailure() {
+// A restore is offered only while this copy holds the data folder. The files
+// earlier restores kept aside are named, so a person can go back to them.
+void CompositionRoot::showStartupFailure(const QString& notice) {
     std::optional<RecoveryServices> recovery;
     if (m_dataFolderLock)
         recovery.emplace(RecoveryServices{*this, *m_files, m_clock});
-    show(std::make_unique<DatabaseStartupFailureApp>(recovery));
+    StartupFailureDetails details{.notice = notice, .keptFiles = {}};
+    try {
+        details.keptFiles = keptBeforeRestore(m_databasePath(), m_keyStore->storageFile());
+    } catch (const TolvaneError&) {
+        // No data folder to look in: nothing was kept there either.
+    }
+    show(std::make_unique<DatabaseStartupFailureApp>(recovery, details));
 }
 
 void CompositionRoot::show(std::unique_ptr<QWidget> window) {

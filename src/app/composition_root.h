@@ -49,8 +49,9 @@ public:
 
     QFuture<void> backUp(const QString& targetPath, const QString& passphrase) override;
     // After success a new root application starts at sign-in with the
-    // restored data. After a failure that leaves no open database, the
-    // startup failure screen is shown.
+    // restored data, saying that it was restored. When the data was replaced
+    // but will not open, and after any failure that leaves no open database,
+    // the startup failure screen replaces the window.
     QFuture<void> restore(const QString& backupPath, const QString& passphrase) override;
 
 signals:
@@ -62,7 +63,8 @@ private:
     // On the worker: the open of a start, then the earlier release's accounts.
     void openAndImport();
     void buildServicesAndShowApplication();
-    void showStartupFailure();
+    // The notice says what just happened, when there is something to say.
+    void showStartupFailure(const QString& notice = QString());
     void show(std::unique_ptr<QWidget> window);
 
     // First, so it is released last, after everything that used the folder.

@@ -2,9 +2,11 @@
 #include "platform/errors.h"
 #include "platform/executable_folder.h"
 #include "platform/file_failure.h"
+#include "platform/private_folder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -22,10 +24,14 @@ std::optional<QString> databaseRootOverride(const QString& executableFolder) {
     if (root.isEmpty() || !isAbsolutePath(root))
         throw StateError(QString::fromUtf16(databaseRootMarkerInvalidSentence));
     const QString normalized = QDir::cleanPath(root);
-    if (!QDir().mkpath(normalized))
-        throw PlatformError(QFileDevice::OpenError,
-                            u"Unable to create %1."_s.arg(QDir::toNativeSeparators(normalized)));
-    return normalized;
+    // Another user who owns the folder, or may write in it, could swap the
+    // key store or the database for files of their own.
+    if (QFileInfo(normalized).isDir() && !isPrivateToCurrentUser(normalized))
+        throw StateError(QString::fromUtf16(databaseRootNotPrivateSentence));
+    createPrivateFolder(normalized);
+    // The engine opens the database without following links, so the path
+    // handed on is the folder's own, with every link in it resolved.
+    return QFileInfo(normalized).canonicalFilePath();
 }
 
 } // namespace tolvane

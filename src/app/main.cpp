@@ -2,12 +2,14 @@
 #include "app/database_root.h"
 #include "app/startup_failure_report.h"
 #include "gui/app/application_theme.h"
+#include "platform/core_dumps.h"
 #include "platform/errors.h"
 #include "platform/executable_folder.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    tolvane::disableCoreDumps();
     QApplication application(argc, argv);
     tolvane::applyApplicationTheme(application);
 

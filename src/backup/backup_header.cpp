@@ -1,6 +1,7 @@
 #include "backup/backup_header.h"
 #include "backup/backup_messages.h"
 #include "platform/errors.h"
+#include "platform/wiped.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -82,7 +83,8 @@ BackupHeader BackupHeader::decode(const QByteArray& bytes, std::int64_t fileLeng
 
 QByteArray deriveBackupKey(const QString& passphrase, const QByteArray& salt,
                            std::uint32_t iterations) {
-    const QByteArray secret = passphrase.toUtf8();
+    QByteArray secret = passphrase.toUtf8();
+    const WipedOnExit wiped(secret);
     QByteArray key(keyLength, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
                           reinterpret_cast<const unsigned char*>(salt.constData()),

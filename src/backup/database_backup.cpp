@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/file_failure.h"
 #include "platform/secure_random.h"
+#include "platform/wiped.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +44,8 @@ void backUpDatabase(SqliteConnection& connection, const QString& targetPath,
     reportProgress(progress, 0);
     BackupHeader header;
     header.salt = secureRandomBytes(backupSaltLength);
-    const QByteArray key = deriveBackupKey(passphrase, header.salt, header.iterations);
+    QByteArray key = deriveBackupKey(passphrase, header.salt, header.iterations);
+    const WipedOnExit wiped(key);
     header.keyCheck = backupKeyCheck(key);
     reportProgress(progress, 30);
 

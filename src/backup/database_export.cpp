@@ -1,4 +1,5 @@
 #include "backup/database_export.h"
+#include "platform/wiped.h"
 #include "storage/keyed_connection.h"
 
 #include <string>
@@ -23,8 +24,13 @@ void exportEncryptedCopy(SqliteConnection& connection, const QString& targetPath
                          const QByteArray& key) {
     // Both the path and the key are bound, so neither is ever part of SQL text;
     // a bound text key is taken as SQLCipher's raw-key literal.
-    connection.execute("ATTACH DATABASE ? AS export_target KEY ?;",
-                       {targetPath, QString::fromStdString(rawKeyLiteral(key))});
+    {
+        std::string literal = rawKeyLiteral(key);
+        const WipedOnExit wipedLiteral(literal);
+        QString boundKey = QString::fromStdString(literal);
+        const WipedOnExit wipedBoundKey(boundKey);
+        connection.execute("ATTACH DATABASE ? AS export_target KEY ?;", {targetPath, boundKey});
+    }
     const bool checkedForeignKeys = foreignKeysOn(connection);
     try {
         // Tables are copied in catalogue order; a row may name one copied later.

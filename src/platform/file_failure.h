@@ -11,4 +11,7 @@ namespace tolvane {
 [[noreturn]] void failFileAccess(const QString& action, const QString& path,
                                  const QFileDevice& file);
 
+// The same for a system call that failed with the error number (errno).
+[[noreturn]] void failSystemFileAccess(const QString& action, const QString& path, int error);
+
 } // namespace tolvane

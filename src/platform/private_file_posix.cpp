@@ -1,7 +1,7 @@
-#include "platform/errors.h"
+#include "platform/durable_file.h"
+#include "platform/file_failure.h"
 #include "platform/private_file.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,11 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane {
 namespace {
-
-[[noreturn]] void fail(const QString& action, const QString& path, int error) {
-    throw PlatformError(error, u"Unable to %1 %2: %3"_s.arg(action, QDir::toNativeSeparators(path),
-                                                            qt_error_string(error)));
-}
 
 bool writeAll(int fd, const QByteArray& bytes) {
     qsizetype written = 0;
@@ -40,27 +35,16 @@ QByteArray writeTemporaryBeside(const QString& target, const QByteArray& bytes) 
     QByteArray path = QFile::encodeName(target) + ".XXXXXX";
     const int fd = ::mkstemp(path.data());
     if (fd < 0)
-        fail(u"create a file beside"_s, target, errno);
+        failSystemFileAccess(u"create a file beside"_s, target, errno);
     const bool written =
         ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int error = errno;
     ::close(fd);
     if (!written) {
         ::unlink(path.constData());
-        fail(u"write"_s, target, error);
+        failSystemFileAccess(u"write"_s, target, error);
     }
     return path;
-}
-
-// Makes the new directory entry itself durable. Best effort: the file is in
-// place either way, and some file systems refuse to sync a folder.
-void syncFolderOf(const QString& target) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -72,9 +56,9 @@ bool createPrivateFile(const QString& path, const QByteArray& bytes) {
     const int error = errno;
     ::unlink(temporary.constData());
     if (!linked && error != EEXIST)
-        fail(u"create"_s, path, error);
+        failSystemFileAccess(u"create"_s, path, error);
     if (linked)
-        syncFolderOf(path);
+        syncFolder(QFileInfo(path).absolutePath());
     return linked;
 }
 
@@ -83,9 +67,9 @@ void replacePrivateFile(const QString& path, const QByteArray& bytes) {
     if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        fail(u"write"_s, path, error);
+        failSystemFileAccess(u"write"_s, path, error);
     }
-    syncFolderOf(path);
+    syncFolder(QFileInfo(path).absolutePath());
 }
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #include "storage/keyed_connection.h"
 #include "platform/errors.h"
+#include "platform/wiped.h"
 #include "storage/local_sqlcipher_database.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -9,16 +10,33 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 
 QByteArray decodeDatabaseKey(const QString& keyText) {
+    QByteArray encoded = keyText.toLatin1();
+    const WipedOnExit wiped(encoded);
     const auto decoded = QByteArray::fromBase64Encoding(
-        keyText.toLatin1(),
-        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        encoded, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || keyText.contains(u'+') || keyText.contains(u'/'))
         throw FormatError(u"The database key is not valid base64url text."_s);
     return *decoded;
 }
 
+namespace {
+
+// The text around the key's raw literal, made in one buffer sized beforehand,
+// so that no copy of the digits is left behind in freed memory.
+std::string aroundRawKey(std::string_view before, const QByteArray& key, std::string_view after) {
+    QByteArray digits = key.toHex();
+    const WipedOnExit wiped(digits);
+    std::string text;
+    text.reserve(before.size() + size_t(digits.size()) + 3 + after.size());
+    text.append(before).append("x'").append(digits.constData(), size_t(digits.size()));
+    text.append("'").append(after);
+    return text;
+}
+
+} // namespace
+
 std::string rawKeyLiteral(const QByteArray& key) {
-    return "x'" + key.toHex().toStdString() + "'";
+    return aroundRawKey({}, key, {});
 }
 
 std::unique_ptr<SqliteConnection> openKeyedConnection(const QString& path, const QByteArray& key) {
@@ -26,7 +44,11 @@ std::unique_ptr<SqliteConnection> openKeyedConnection(const QString& path, const
     // Leaving this function by an exception destroys the connection, closing it.
     // The engine would otherwise write its own diagnostics to standard error.
     connection->execute("PRAGMA cipher_log_level = NONE;");
-    connection->executeOnce("PRAGMA key = \"" + rawKeyLiteral(key) + "\";");
+    std::string keyStatement = aroundRawKey("PRAGMA key = \"", key, "\";");
+    {
+        const WipedOnExit wiped(keyStatement);
+        connection->executeOnce(keyStatement);
+    }
     const bool isSqlCipher =
         connection->queryOne("PRAGMA cipher_version;", {}, [](const SqlRow&) { return true; })
             .value_or(false);

@@ -1,6 +1,8 @@
 #include "storage/local_sqlcipher_database.h"
 #include "platform/application_data_folder.h"
 #include "platform/errors.h"
+#include "platform/private_folder.h"
+#include "platform/wiped.h"
 #include "storage/keyed_connection.h"
 #include "storage/schema_migration.h"
 
@@ -19,12 +21,11 @@ LocalSqlCipherDatabase::LocalSqlCipherDatabase(DatabaseKeyStore& keyStore,
 LocalSqlCipherDatabase::~LocalSqlCipherDatabase() = default;
 
 QString LocalSqlCipherDatabase::defaultDatabasePath() {
-    const QDir folder(
-        QDir(applicationDataFolder()).filePath(QString::fromUtf16(applicationFolderName)));
-    if (!QDir().mkpath(folder.path()))
-        throw PlatformError(0,
-                            u"Unable to create %1."_s.arg(QDir::toNativeSeparators(folder.path())));
-    return folder.filePath(QString::fromUtf16(databaseFileName));
+    const QString folder =
+        QDir(applicationDataFolder()).filePath(QString::fromUtf16(applicationFolderName));
+    createPrivateFolder(folder);
+    return QDir(QFileInfo(folder).canonicalFilePath())
+        .filePath(QString::fromUtf16(databaseFileName));
 }
 
 SqliteConnection& LocalSqlCipherDatabase::connection() {
@@ -35,9 +36,15 @@ SqliteConnection& LocalSqlCipherDatabase::connection() {
 
 // A new key can never open a database that already holds data: when its key
 // is gone, startup fails without writing instead of creating one beside it.
+// Nor does a key that has held data start a new, empty business where its
+// database is gone (moved away, or a restore cut short): the start fails, so
+// the failure screen offers the restore and names the data kept beside.
 QString LocalSqlCipherDatabase::keyFor(const QString& path) {
-    if (QFileInfo(path).size() == 0)
+    if (QFileInfo(path).size() == 0) {
+        if (m_keyStore.keyWasUsed())
+            throw StateError(QString::fromUtf16(databaseMissingSentence));
         return m_keyStore.getOrCreateKey();
+    }
     if (auto key = m_keyStore.existingKey())
         return *key;
     throw StateError(QString::fromUtf16(databaseKeyMissingSentence));
@@ -49,7 +56,11 @@ void LocalSqlCipherDatabase::open() {
     const QString path = m_pathProvider();
     // The key comes first so that a key store that cannot be read leaves no
     // new, empty database file behind.
-    auto connection = openKeyedConnection(path, decodeDatabaseKey(keyFor(path)));
+    QString keyText = keyFor(path);
+    const WipedOnExit wipedText(keyText);
+    QByteArray key = decodeDatabaseKey(keyText);
+    const WipedOnExit wipedKey(key);
+    auto connection = openKeyedConnection(path, key);
     connection->execute("PRAGMA foreign_keys = ON;");
     // Per-connection settings, nothing in the file: a page cache that holds the
     // working set of a large business (the engine's 2 MB default decrypts the
@@ -57,6 +68,7 @@ void LocalSqlCipherDatabase::open() {
     connection->execute(pageCacheStatement);
     connection->execute("PRAGMA temp_store = MEMORY;");
     migrateSchema(*connection);
+    m_keyStore.markKeyUsed();
     m_connection = std::move(connection);
 }
 

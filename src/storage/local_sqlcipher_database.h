@@ -14,6 +14,8 @@ inline constexpr auto databaseNotOpenSentence = u"The local database is not open
 inline constexpr auto engineNotSqlCipherSentence = u"The bundled database engine is not SQLCipher.";
 inline constexpr auto databaseKeyMissingSentence =
     u"The key store holds no key for the existing database.";
+inline constexpr auto databaseMissingSentence =
+    u"The database is missing, although its key has held data.";
 inline constexpr auto databaseFileName = u"tolvane.db";
 inline constexpr auto applicationFolderName = u"Tolvane Services";
 
@@ -32,7 +34,9 @@ public:
     ~LocalSqlCipherDatabase() override;
 
     // Opens, keys, verifies and migrates; does nothing when already open. A
-    // file that holds data is only opened with the key the store already has.
+    // file that holds data is only opened with the key the store already has;
+    // a missing or empty file is made anew only while the store's key has
+    // never held data. Once open, the store records that its key holds data.
     // On failure the connection is closed and the error propagates unchanged.
     void open();
     bool isOpen() const { return m_connection != nullptr; }
@@ -42,7 +46,8 @@ public:
     SqliteConnection& connection() override;
 
     // "Tolvane Services/tolvane.db" in the application-data folder, creating
-    // the folder.
+    // the folder for the current user alone; the folder's path is resolved,
+    // so the database file is opened without following any link.
     static QString defaultDatabasePath();
 
 private:

@@ -78,7 +78,8 @@ QByteArray engineFileName(const QString& path);
 // text and reused; values are only ever bound, never pasted into SQL.
 class SqliteConnection {
 public:
-    // Opens the file for reading and writing, creating it when missing.
+    // Opens the file for reading and writing, creating it when missing. A path
+    // that passes through a symbolic link is refused (SQLITE_CANTOPEN).
     explicit SqliteConnection(const QString& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;

@@ -22,10 +22,13 @@ QString newKey() {
     return QString::fromLatin1(secureRandomBytes(32).toBase64(QByteArray::Base64UrlEncoding));
 }
 
-KeyStoreEntries::iterator keyEntry(KeyStoreEntries& entries) {
-    const QString name = text(databaseKeyEntryName);
+KeyStoreEntries::iterator entryNamed(KeyStoreEntries& entries, const char16_t* name) {
     return std::find_if(entries.begin(), entries.end(),
-                        [&](const auto& entry) { return entry.first == name; });
+                        [&](const auto& entry) { return entry.first == text(name); });
+}
+
+KeyStoreEntries::iterator keyEntry(KeyStoreEntries& entries) {
+    return entryNamed(entries, databaseKeyEntryName);
 }
 
 std::optional<QString> keyIn(KeyStoreEntries entries) {
@@ -33,6 +36,11 @@ std::optional<QString> keyIn(KeyStoreEntries entries) {
     if (entry == entries.end() || entry->second.isEmpty())
         return std::nullopt;
     return entry->second;
+}
+
+bool usedIn(KeyStoreEntries entries) {
+    const auto entry = entryNamed(entries, databaseKeyUsedEntryName);
+    return entry != entries.end() && !entry->second.isEmpty();
 }
 
 // The map as the file holds it: compact JSON, UTF-8, protected for the user;
@@ -89,7 +97,32 @@ QString WindowsDatabaseKeyStore::getOrCreateKey() {
         entry->second = key;
     else
         entries.emplace_back(text(databaseKeyEntryName), key);
+    // The record of use belonged to the key that is gone.
+    if (auto used = entryNamed(entries, databaseKeyUsedEntryName); used != entries.end())
+        entries.erase(used);
     writeMap(file, entries);
+    return key;
+}
+
+bool WindowsDatabaseKeyStore::keyWasUsed() {
+    const QString file = storageFile();
+    return QFileInfo::exists(file) && usedIn(readMap(file));
+}
+
+void WindowsDatabaseKeyStore::markKeyUsed() {
+    const QString file = storageFile();
+    KeyStoreEntries entries = readMap(file);
+    if (usedIn(entries))
+        return;
+    if (auto used = entryNamed(entries, databaseKeyUsedEntryName); used != entries.end())
+        entries.erase(used);
+    entries.emplace_back(text(databaseKeyUsedEntryName), u"yes"_s);
+    writeMap(file, entries);
+}
+
+QString WindowsDatabaseKeyStore::replaceWithNewKey() {
+    const QString key = newKey();
+    writeMap(storageFile(), {{text(databaseKeyEntryName), key}});
     return key;
 }
 

@@ -11,6 +11,9 @@ namespace tolvane {
 
 inline constexpr auto keyStoreFileName = u"tolvane-key-store.dat";
 inline constexpr auto databaseKeyEntryName = u"tolvane_local_database_key_v1";
+// Present once the key has held a database; a store without it (a first start
+// cut short, or a store of an earlier release) is read as before.
+inline constexpr auto databaseKeyUsedEntryName = u"tolvane_local_database_key_v1_used";
 inline constexpr auto keyStoreUndecryptableSentence = u"Unable to decrypt the database key store.";
 inline constexpr auto keyStoreUnprotectableSentence = u"Unable to protect the database key store.";
 
@@ -26,6 +29,11 @@ public:
     // meanwhile, that file's key is returned.
     QString getOrCreateKey() override;
     std::optional<QString> existingKey() override;
+    bool keyWasUsed() override;
+    void markKeyUsed() override;
+    // Replaces the whole store, unreadable or not, by one holding a new key
+    // alone, in one step; returns the new key's text.
+    QString replaceWithNewKey();
 
     QString storageFile() const;
     static KeyStoreEntries readMap(const QString& file);

@@ -9,6 +9,7 @@
 #include "gui/fake_file_chooser.h"
 #include "gui/identity/initial_account_setup_screen.h"
 #include "gui/widgets/confirmation_dialog.h"
+#include "gui/widgets/status_card.h"
 #include "identity/local_password_hasher.h"
 #include "identity/sqlcipher_local_identity_repository.h"
 #include "platform/data_protection.h"
@@ -371,25 +372,67 @@ private slots:
             QTest::newRow(damage) << QString::fromLatin1(damage);
     }
 
-    // An empty database file beside a key store is what a first start that
-    // was cut short leaves: it holds nothing to lose, so the next start makes
-    // the database in it under the key already kept.
-    void anEmptyDatabaseFileStartsAsANewOne() {
+    void aStartWithoutDataIsANewBusinessOnlyWhileTheKeyNeverHeldAny_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("startsAnew");
+        QTest::newRow("first start cut short before the database") << u"key only"_s << true;
+        QTest::newRow("first start cut short, an empty database file")
+            << u"key and empty file"_s << true;
+        QTest::newRow("the database emptied") << u"emptied"_s << false;
+        QTest::newRow("the database gone") << u"gone"_s << false;
+        QTest::newRow("the database moved aside by a restore cut short")
+            << u"moved aside"_s << false;
+    }
+
+    // A first start cut short leaves a key that never held data: the next
+    // start makes the database under it. A key that has held data, with no
+    // data beside it, is a loss the failure screen shows, offering the
+    // restore and naming what earlier restores kept aside; nothing is written.
+    void aStartWithoutDataIsANewBusinessOnlyWhileTheKeyNeverHeldAny() {
+        QFETCH(QString, before);
+        QFETCH(bool, startsAnew);
         ScopedUserFolders folders;
         const QString rootFolder = folders.path(u"root"_s);
         QVERIFY(QDir().mkpath(rootFolder));
-        {
+        const QString keyStore = rootFolder + u"/tolvane-key-store.dat"_s;
+        const QString database = rootFolder + u"/tolvane.db"_s;
+        const QString kept = rootFolder + u"/tolvane-before-restore-20250305-080709.db"_s;
+        if (startsAnew) {
+            WindowsDatabaseKeyStore(keyStore).getOrCreateKey();
+        } else {
             CompositionRoot first(rootFolder);
             startAndWait(first);
+            QVERIFY(!showsStartupFailure(first));
         }
-        const QString keyStore = rootFolder + u"/tolvane-key-store.dat"_s;
-        const QByteArray key = test::readFileBytes(keyStore);
-        QVERIFY(test::writeFileBytes(rootFolder + u"/tolvane.db"_s, QByteArray()));
-        CompositionRoot again(rootFolder);
-        startAndWait(again);
-        QVERIFY(!showsStartupFailure(again));
-        QTRY_VERIFY(setupScreen(again));
-        QCOMPARE(test::readFileBytes(keyStore), key);
+        if (before == u"key and empty file"_s || before == u"emptied"_s)
+            QVERIFY(test::writeFileBytes(database, QByteArray()));
+        if (before == u"gone"_s)
+            QVERIFY(QFile::remove(database));
+        if (before == u"moved aside"_s)
+            QVERIFY(QFile::rename(database, kept));
+        const auto key = WindowsDatabaseKeyStore(keyStore).existingKey();
+        const auto files = test::folderSnapshot(folders.root());
+        {
+            CompositionRoot again(rootFolder);
+            startAndWait(again);
+            QCOMPARE(showsStartupFailure(again), !startsAnew);
+            if (startsAnew) {
+                QTRY_VERIFY(setupScreen(again));
+                QCOMPARE(WindowsDatabaseKeyStore(keyStore).existingKey(), key);
+                return;
+            }
+            const QWidget* window = again.rootWindow();
+            QVERIFY(window->findChild<QPushButton*>(u"restoreButton"_s)->isVisible());
+            const auto* keptFiles = window->findChild<QLabel*>(u"keptFilesLabel"_s);
+            QCOMPARE(keptFiles != nullptr, before == u"moved aside"_s);
+            if (keptFiles) {
+                QCOMPARE(window->findChild<QLabel*>(u"keptFilesHeading"_s)->text(),
+                         u"Data kept aside by an earlier restore:"_s);
+                QCOMPARE(keptFiles->text(), QDir::toNativeSeparators(kept));
+                QVERIFY(keptFiles->isVisible());
+            }
+        }
+        QCOMPARE(test::folderSnapshot(folders.root()), files);
     }
 
     // Where no one can sign in, the failure screen's restore starts the
@@ -450,11 +493,59 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 20000);
         QVERIFY(!before);
         QTRY_VERIFY(showsSignIn(root));
+        const auto* notice = root.rootWindow()->findChild<QLabel*>(u"briefNotice"_s);
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), u"The data was restored from the backup."_s);
         QCOMPARE(QDir(rootFolder).entryList({u"tolvane-before-restore-*.db"_s}).size(), 1);
 
         CompositionRoot second(rootFolder);
         startAndWait(second);
         QVERIFY(qobject_cast<AlreadyRunningApp*>(second.rootWindow()));
+    }
+
+    // The restored backup holds no account, and the earlier release's account
+    // left in the system's store cannot be imported, so the restored data will
+    // not open. The data was replaced all the same: the session before ends,
+    // and the failure screen says so.
+    void aRestoredDatabaseThatWillNotOpenEndsTheSessionBefore() {
+        ScopedUserFolders folders;
+        const QString backup = folders.path(u"backup.tvbackup"_s);
+        QVERIFY(QDir().mkpath(folders.path(u"no accounts"_s)));
+        {
+            CompositionRoot withoutAccounts(folders.path(u"no accounts"_s));
+            startAndWait(withoutAccounts);
+            QTRY_VERIFY(setupScreen(withoutAccounts));
+            makeBackup(withoutAccounts, backup);
+        }
+        const QString rootFolder = folders.path(u"root"_s);
+        QVERIFY(QDir().mkpath(rootFolder));
+        auto storage = std::make_unique<test::InMemoryCredentialStorage>(legacyStore(false));
+        auto* legacy = storage.get();
+        CompositionRoot root(rootFolder, std::move(storage));
+        startAndWait(root);
+        QTRY_VERIFY(showsSignIn(root));
+        for (const auto& [key, value] : legacyStore(true))
+            legacy->write(key, value);
+
+        const QPointer<QWidget> session = root.rootWindow();
+        QSignalSpy started(&root, &CompositionRoot::started);
+        root.restore(backup, backupPassphrase);
+        QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 20000);
+        QVERIFY(!session);
+        QVERIFY(showsStartupFailure(root));
+        const auto* notice = root.rootWindow()->findChild<StatusCard*>(u"noticeCard"_s);
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(),
+                 u"The data was restored from the backup, but it could not be opened."_s);
+        QVERIFY(root.rootWindow()
+                    ->findChild<QLabel*>(u"keptFilesLabel"_s)
+                    ->text()
+                    .contains(u"tolvane-before-restore-"_s));
+
+        WindowsDatabaseKeyStore keyStore(rootFolder + u"/tolvane-key-store.dat"_s);
+        LocalSqlCipherDatabase restored(keyStore, [&] { return rootFolder + u"/tolvane.db"_s; });
+        restored.open();
+        QVERIFY(!SqlCipherLocalIdentityRepository(restored).hasAccounts());
     }
 
     // Each damage is done to the files of a first start in the test's own

@@ -173,6 +173,45 @@ private slots:
         folders.setVariable("HOME", std::nullopt);
         QVERIFY_THROWS_EXCEPTION(tolvane::StateError, store.getOrCreateKey());
     }
+
+    void recordsThatItsKeyHeldDataOnce() {
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"tolvane-key-store.dat"_s);
+        writeProtected(path, R"({"other":"x","tolvane_local_database_key_v1":"k"})");
+        WindowsDatabaseKeyStore store(path);
+        QVERIFY(!store.keyWasUsed());
+        store.markKeyUsed();
+        QVERIFY(store.keyWasUsed());
+        QCOMPARE(readPlain(path), QByteArray(R"({"other":"x","tolvane_local_database_key_v1":"k",)"
+                                             R"("tolvane_local_database_key_v1_used":"yes"})"));
+        const QByteArray stored = tolvane::test::readFileBytes(path);
+        store.markKeyUsed();
+        QCOMPARE(tolvane::test::readFileBytes(path), stored);
+
+        // A key made anew, where the entry was emptied, has held nothing yet.
+        writeProtected(
+            path,
+            R"({"tolvane_local_database_key_v1":"","tolvane_local_database_key_v1_used":"yes"})");
+        const QString key = store.getOrCreateKey();
+        QVERIFY(!store.keyWasUsed());
+        QCOMPARE(readPlain(path),
+                 QByteArray("{\"tolvane_local_database_key_v1\":\"" + key.toLatin1() + "\"}"));
+    }
+
+    // The restore's new store: one rename over whatever was there, which may
+    // not even be readable.
+    void aNewKeyReplacesAnUnreadableStoreWhole() {
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"tolvane-key-store.dat"_s);
+        QVERIFY(tolvane::test::writeFileBytes(path, "not a key store"));
+        WindowsDatabaseKeyStore store(path);
+        const QString key = store.replaceWithNewKey();
+        QCOMPARE(store.existingKey(), std::optional(key));
+        QCOMPARE(readPlain(path),
+                 QByteArray("{\"tolvane_local_database_key_v1\":\"" + key.toLatin1() + "\"}"));
+        QCOMPARE(filesIn(folders.root()).filter(u"tolvane-key-store"_s),
+                 QStringList{u"tolvane-key-store.dat"_s});
+    }
 };
 
 TOLVANE_TEST_CLASS(DatabaseKeyStoreTest)

@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "storage/database_steering.h"
 #include "storage/local_sqlcipher_database.h"
+#include "storage/schema_migration.h"
 #include "storage/windows_database_key_store.h"
 #include "support/file_bytes.h"
 #include "support/scoped_user_folders.h"
@@ -309,6 +310,77 @@ private slots:
         QCOMPARE(&first, static_cast<ApplicationDatabase*>(&database));
         QCOMPARE(factoryCalls, 1);
         QCOMPARE(keys.calls, 1);
+    }
+
+    void aMissingDatabaseIsMadeAnewOnlyWhileItsKeyNeverHeldData_data() {
+        QTest::addColumn<bool>("keyHeldData");
+        QTest::addColumn<bool>("emptyFile");
+        QTest::newRow("first start cut short, no database yet") << false << false;
+        QTest::newRow("first start cut short, an empty database file") << false << true;
+        QTest::newRow("key that held data, no database") << true << false;
+        QTest::newRow("key that held data, an empty database file") << true << true;
+    }
+
+    // A key store whose key has held data, beside no database (moved away, or
+    // left so by a restore cut short), must not start a new, empty business.
+    void aMissingDatabaseIsMadeAnewOnlyWhileItsKeyNeverHeldData() {
+        QFETCH(bool, keyHeldData);
+        QFETCH(bool, emptyFile);
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"data/tolvane.db"_s);
+        QVERIFY(QDir().mkpath(folders.path(u"data"_s)));
+        WindowsDatabaseKeyStore keys(folders.path(u"data/tolvane-key-store.dat"_s));
+        if (keyHeldData) {
+            LocalSqlCipherDatabase first(keys, [&] { return path; });
+            first.open();
+            first.close();
+            QVERIFY(QFile::remove(path));
+        } else {
+            keys.getOrCreateKey();
+        }
+        if (emptyFile)
+            QVERIFY(test::writeFileBytes(path, QByteArray()));
+        const auto before = test::folderSnapshot(folders.root());
+
+        LocalSqlCipherDatabase database(keys, [&] { return path; });
+        if (keyHeldData) {
+            try {
+                database.open();
+                QFAIL("expected the start to fail");
+            } catch (const StateError& error) {
+                QCOMPARE(error.sentence(),
+                         u"The database is missing, although its key has held data."_s);
+            }
+            QCOMPARE(test::folderSnapshot(folders.root()), before);
+        } else {
+            database.open();
+            QCOMPARE(database.connection().userVersion(), currentSchemaVersion);
+            QVERIFY(keys.keyWasUsed());
+        }
+    }
+
+    // A store of an earlier release holds no record of use: the first open of
+    // its database adds it, keeping the key and the other entries.
+    void openingAnExistingDatabaseRecordsThatTheKeyHeldData() {
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"tolvane.db"_s);
+        const QString storePath = folders.path(u"tolvane-key-store.dat"_s);
+        WindowsDatabaseKeyStore keys(storePath);
+        {
+            FixedKeyStore earlier(QByteArray::fromBase64(keys.getOrCreateKey().toLatin1(),
+                                                         QByteArray::Base64UrlEncoding));
+            LocalSqlCipherDatabase database(earlier, [&] { return path; });
+            database.open();
+        }
+        QVERIFY(!keys.keyWasUsed());
+        const QString key = *keys.existingKey();
+
+        LocalSqlCipherDatabase database(keys, [&] { return path; });
+        database.open();
+        QVERIFY(keys.keyWasUsed());
+        QCOMPARE(WindowsDatabaseKeyStore::readMap(storePath),
+                 (KeyStoreEntries{{u"tolvane_local_database_key_v1"_s, key},
+                                  {u"tolvane_local_database_key_v1_used"_s, u"yes"_s}}));
     }
 };
 

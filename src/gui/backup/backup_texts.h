@@ -32,5 +32,9 @@ inline constexpr auto backupSavedMessage = u"Backup saved.";
 inline constexpr auto backupFailedMessage = u"The backup could not be saved.";
 inline constexpr auto restoreFailedMessage = u"The backup could not be restored.";
 inline constexpr auto dataRestoredMessage = u"The data was restored from the backup.";
+inline constexpr auto restoredButNotOpenedMessage =
+    u"The data was restored from the backup, but it could not be opened.";
+// Above the files restores kept beside the data, on the startup failure screen.
+inline constexpr auto keptBeforeRestoreHeading = u"Data kept aside by an earlier restore:";
 
 } // namespace tolvane

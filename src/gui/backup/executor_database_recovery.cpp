@@ -1,6 +1,7 @@
 #include "gui/backup/executor_database_recovery.h"
 #include "backup/database_restore.h"
 #include "gui/database_executor.h"
+#include "platform/errors.h"
 
 namespace tolvane {
 
@@ -37,7 +38,14 @@ QFuture<void> ExecutorDatabaseRecovery::restore(const QString& backupPath,
                 }
                 throw;
             }
-            target.reopen();
+            // The data is the backup's now: should it not open, the database
+            // stays closed, so that no work of the session before goes on.
+            try {
+                target.reopen();
+            } catch (const std::exception& failure) {
+                target.database.close();
+                throw RestoredButNotOpened(errorDisplayText(failure));
+            }
         });
 }
 

@@ -14,7 +14,9 @@ class DatabaseExecutor;
 // Backs up and restores the program's one database on the executor, through
 // its one connection. A restore closes the database, replaces its file, and
 // opens it again with reopen (on the worker); when the restore is refused or
-// fails, the database that was open is opened again as it was.
+// fails, the database that was open is opened again as it was. When the data
+// was replaced but reopen fails, the database is left closed and the restore
+// fails with RestoredButNotOpened.
 class ExecutorDatabaseRecovery final : public DatabaseRecovery {
 public:
     struct Target {
