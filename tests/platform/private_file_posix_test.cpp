@@ -1,7 +1,7 @@
 #include "platform/errors.h"
 #include "platform/private_file.h"
 #include "support/file_bytes.h"
-#include "support/file_size_limit.h"
+#include "support/file_size_limit_posix.h"
 #include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
 
