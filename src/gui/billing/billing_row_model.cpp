@@ -3,6 +3,7 @@
 #include "billing/invoice_activity.h"
 #include "gui/billing/billing_texts.h"
 #include "gui/scheduling/history_dates.h"
+#include "gui/widgets/spoken_row_text.h"
 #include "money/money.h"
 #include "platform/text_constant.h"
 #include "storage/calendar_date.h"
@@ -40,6 +41,8 @@ QVariant BillingRowModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return row.title;
+    case Qt::AccessibleTextRole:
+        return list_row::spokenText(index);
     case Qt::ToolTipRole:
         return row.markAction.isEmpty() ? QVariant() : QVariant(row.markAction);
     case list_row::subtitleLines:

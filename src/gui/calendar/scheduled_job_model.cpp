@@ -3,6 +3,7 @@
 #include "gui/calendar/calendar_texts.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
+#include "gui/widgets/spoken_row_text.h"
 #include "gui/widgets/theme_colors.h"
 
 namespace tolvane {
@@ -48,8 +49,11 @@ QVariant ScheduledJobModel::data(const QModelIndex& index, int role) const {
     const ScheduledJob& scheduled = m_jobs[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return scheduledJobTitle(scheduled);
+    case Qt::AccessibleTextRole:
+        // The period shows only as the row's icon.
+        return appointmentPeriodLabel(scheduled.appointment.period) + u", "_s +
+               list_row::spokenText(index);
     case Qt::DecorationRole:
         return scheduled.appointment.period == AppointmentPeriod::morning ? m_morning : m_afternoon;
     case list_row::subtitleLines:

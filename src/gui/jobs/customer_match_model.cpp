@@ -1,6 +1,7 @@
 #include "gui/jobs/customer_match_model.h"
 
 #include "gui/widgets/list_row_delegate.h"
+#include "gui/widgets/spoken_row_text.h"
 
 namespace tolvane {
 
@@ -37,8 +38,9 @@ QVariant CustomerMatchModel::data(const QModelIndex& index, int role) const {
     const Customer& customer = m_matches[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return customerNameText(customer);
+    case Qt::AccessibleTextRole:
+        return list_row::spokenText(index);
     case list_row::subtitleLines:
         return QStringList{customerContactText(customer)};
     case list_row::subtitleLineCount:

@@ -2,6 +2,7 @@
 
 #include "gui/jobs/job_screen_texts.h"
 #include "gui/widgets/list_row_delegate.h"
+#include "gui/widgets/spoken_row_text.h"
 #include "jobs/job_status.h"
 
 #include <QThreadPool>
@@ -103,8 +104,9 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
     const JobSearchResult& row = (*m_results)[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return titleOf(row);
+    case Qt::AccessibleTextRole:
+        return list_row::spokenText(index);
     case list_row::subtitleLines:
         return subtitleOf(row.job, m_scope);
     case list_row::subtitleLineCount:

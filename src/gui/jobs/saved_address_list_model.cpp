@@ -3,6 +3,7 @@
 #include "gui/jobs/customer_address_texts.h"
 #include "gui/widgets/common_texts.h"
 #include "gui/widgets/list_row_delegate.h"
+#include "gui/widgets/spoken_row_text.h"
 
 #include <algorithm>
 
@@ -57,6 +58,8 @@ QVariant SavedAddressListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return saved.label.isEmpty() ? QString::fromUtf16(addressFallbackLabel) : saved.label;
+    case Qt::AccessibleTextRole:
+        return list_row::spokenText(index);
     case list_row::subtitleLines: {
         QStringList lines{place.address_line_1,
                           place.city + u", "_s + place.state + u' ' + place.postal_code};

@@ -3,6 +3,7 @@
 #include "documents/document_texts.h"
 #include "gui/reports/amount_row.h"
 #include "gui/reports/report_texts.h"
+#include "gui/widgets/spoken_row_text.h"
 #include "money/money.h"
 #include "platform/text_constant.h"
 
@@ -12,6 +13,13 @@ namespace {
 
 template <typename Row> int listRowCount(const QModelIndex& parent, const std::vector<Row>* rows) {
     return parent.isValid() || !rows ? 0 : static_cast<int>(rows->size());
+}
+
+// The title, the line under it and the amount, as painted.
+QString spokenAmountRow(const QModelIndex& index) {
+    return spokenRowText({index.data(Qt::DisplayRole).toString(),
+                          index.data(amount_row::subtitle).toString(),
+                          moneyText(index.data(amount_row::amountCents).value<qint64>())});
 }
 
 } // namespace
@@ -34,6 +42,8 @@ QVariant ReceivableRowModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return text(receivableInvoicePrefix) + row.invoiceNumber + text(receivableTitleInfix) +
                row.recipientName;
+    case Qt::AccessibleTextRole:
+        return spokenAmountRow(index);
     case amount_row::subtitle:
         return text(reportJobPrefix) + row.jobNumber + text(receivableTitleInfix) + row.account +
                text(receivableTitleInfix) + agingBucketLabel(row.ageDays) + text(reportAgeSuffix);
@@ -62,6 +72,8 @@ QVariant JobBalanceRowModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return text(reportJobPrefix) + row.jobNumber + text(receivableTitleInfix) +
                row.customerName;
+    case Qt::AccessibleTextRole:
+        return spokenAmountRow(index);
     case amount_row::subtitle:
         return text(jobRevenuePrefix) + moneyText(row.revenueCents) + text(jobCostInfix) +
                moneyText(row.costCents) + text(jobMarginInfix) +

@@ -3,6 +3,7 @@
 #include "gui/scheduling/history_dates.h"
 #include "gui/scheduling/job_history_texts.h"
 #include "gui/widgets/list_row_delegate.h"
+#include "gui/widgets/spoken_row_text.h"
 #include "scheduling/appointment_event_texts.h"
 #include "storage/calendar_date.h"
 
@@ -32,6 +33,8 @@ QVariant HistoryEntryModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return shown.status;
+    case Qt::AccessibleTextRole:
+        return list_row::spokenText(index);
     case list_row::subtitleLines:
         return historyEntryLines(shown);
     case list_row::subtitleLineCount:
