@@ -5,6 +5,7 @@
 #include "gui_fixture.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -61,6 +62,8 @@ private slots:
     void createsTheAdministratorAndLeadsToSignIn() {
         GuiFixture fixture;
         LocalAccountBootstrap bootstrap(fixture.services());
+        bootstrap.show();
+        QVERIFY(QTest::qWaitForWindowActive(&bootstrap));
         InitialAccountSetupScreen* setup = nullptr;
         QTRY_VERIFY((setup = bootstrap.findChild<InitialAccountSetupScreen*>()) &&
                     setup->isVisibleTo(&bootstrap));
@@ -80,6 +83,10 @@ private slots:
             }
         }
         QTRY_VERIFY(bootstrap.gate() && bootstrap.gate()->isVisibleTo(&bootstrap));
+        // The form names the new administrator, stored lower-case; the
+        // password is what is left to type.
+        QCOMPARE(input(bootstrap.gate(), u"loginNameField"_s)->text(), u"admin"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), input(bootstrap.gate(), u"passwordField"_s));
 
         const auto stored = fixture.repository.findByLoginName(u"admin"_s);
         QVERIFY(stored);

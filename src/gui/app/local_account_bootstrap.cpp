@@ -88,11 +88,13 @@ void LocalAccountBootstrap::showSetup() {
     showPage(setup);
 }
 
-void LocalAccountBootstrap::showGate() {
+void LocalAccountBootstrap::showGate(const QString& loginName) {
     if (!m_gate) {
         m_gate = new LocalSignInGate(m_services, this);
         m_stack->addWidget(m_gate);
     }
+    if (!loginName.isEmpty())
+        m_gate->fillLoginName(loginName);
     showPage(m_gate);
     if (m_setup) {
         // Called from the setup screen's own continuation.

@@ -25,7 +25,8 @@ public:
 private:
     void checkAccounts();
     void showSetup();
-    void showGate();
+    // Shows the sign-in form, with a login name filled in when one is given.
+    void showGate(const QString& loginName = QString());
     void showPage(QWidget* page);
 
     WorkspaceServices m_services;

@@ -67,6 +67,11 @@ LocalSignInGate::LocalSignInGate(WorkspaceServices services, QWidget* parent)
     connect(m_signInButton, &QPushButton::clicked, this, &LocalSignInGate::signIn);
 }
 
+void LocalSignInGate::fillLoginName(const QString& loginName) {
+    m_loginName->setText(loginName);
+    setFocusProxy(m_password);
+}
+
 void LocalSignInGate::signIn() {
     if (m_busy)
         return;

@@ -25,6 +25,9 @@ class LocalSignInGate : public QWidget {
 public:
     explicit LocalSignInGate(WorkspaceServices services, QWidget* parent = nullptr);
 
+    // Fills in the login name, leaving the password to be typed next.
+    void fillLoginName(const QString& loginName);
+
     // The open workspace, or none while the form is shown.
     ProjectFoundationScreen* workspace() const { return m_workspace; }
 

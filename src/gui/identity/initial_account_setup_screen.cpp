@@ -96,9 +96,11 @@ void InitialAccountSetupScreen::create() {
         this,
         m_executor.run([&service = m_service, displayName, loginName, password,
                         userId = newIdentifier()] {
-            service.createInitialStandaloneAdministrator(displayName, loginName, password, userId);
+            return service
+                .createInitialStandaloneAdministrator(displayName, loginName, password, userId)
+                .loginName;
         }),
-        [this] { emit accountCreated(); },
+        [this](const QString& storedLoginName) { emit accountCreated(storedLoginName); },
         [this] {
             setBusy(false);
             showMessage(QString::fromUtf16(setupFailedMessage));

@@ -21,7 +21,8 @@ public:
                               QWidget* parent = nullptr);
 
 signals:
-    void accountCreated();
+    // The first administrator was stored under this login name.
+    void accountCreated(const QString& loginName);
 
 private:
     void create();
