@@ -1,6 +1,7 @@
 #include "gui/jobs/job_entry_draft.h"
 #include "gui/jobs/job_entry_screen.h"
 #include "gui/jobs/job_screen_texts.h"
+#include "gui/widgets/brief_notice.h"
 #include "gui/widgets/outlined_drop_down.h"
 #include "gui/widgets/outlined_text_area.h"
 #include "job_screens_support.h"
@@ -96,6 +97,12 @@ void saveAndWaitUntilLeft(JobEntryHarness& harness) {
     click(harness.entry, u"saveButton"_s);
     QTRY_COMPARE(harness.reported, std::vector<bool>{true});
     QVERIFY(!harness.stack.hasPages());
+}
+
+// The brief notice that the window shows once the page has left.
+QString shownNotice(const JobEntryHarness& harness) {
+    const auto* notice = harness.stack.window()->findChild<BriefNotice*>(u"briefNotice"_s);
+    return notice ? notice->text() : QString();
 }
 
 Json onlyRow(GuiFixture& fixture, std::string_view sql) {
@@ -254,6 +261,7 @@ private slots:
         const Json job = onlyRow(fixture, "SELECT * FROM job;");
         QCOMPARE(storedText(job, "customer_id"), customerId);
         QCOMPARE(storedText(job, "job_number"), u"1000017"_s);
+        QCOMPARE(shownNotice(harness), u"Job 1000017 created."_s);
         QCOMPARE(storedText(job, "original_job_number"), QString());
         QCOMPARE(storedText(job, "entry_source"), u"Manual"_s);
         QCOMPARE(job.at("current_status").get<int>(), 1);
@@ -500,6 +508,7 @@ private slots:
 
         const Json job = onlyRow(fixture, "SELECT * FROM job;");
         QCOMPARE(job.at("current_status").get<int>(), 2);
+        QCOMPARE(shownNotice(harness), u"Job "_s + storedText(job, "job_number") + u" created."_s);
         QCOMPARE(storedText(job, "contract_id"), u"W-1234"_s);
         const Json appointment = onlyRow(fixture, "SELECT * FROM appointment;");
         const QString appointmentId = storedText(appointment, "appointment_id");

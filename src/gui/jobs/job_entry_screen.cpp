@@ -7,6 +7,7 @@
 #include "gui/jobs/customer_match_model.h"
 #include "gui/jobs/job_screen_texts.h"
 #include "gui/widgets/activating_list_view.h"
+#include "gui/widgets/brief_notice.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
 #include "gui/widgets/centered_page.h"
@@ -448,8 +449,14 @@ void JobEntryScreen::save() {
             } else {
                 repository.createJobBundle(bundle);
             }
+            return bundle.job.job_number;
         }),
-        [this] { finish(true); },
+        [this](const QString& jobNumber) {
+            // Posted on the window, so it stays while the opener shows again.
+            BriefNotice::post(this, QString::fromUtf16(jobCreatedPrefix) + jobNumber +
+                                        QString::fromUtf16(jobCreatedSuffix));
+            finish(true);
+        },
         [this] {
             // Every input stays for another attempt.
             setSaving(false);

@@ -72,5 +72,8 @@ inline constexpr auto completeServiceAddressMessage = u"Complete the service add
 inline constexpr auto completeBillingAddressMessage = u"Complete the billing address.";
 inline constexpr auto selectServiceAddressMessage = u"Select a service address.";
 inline constexpr auto jobNotCreatedMessage = u"The job could not be created.";
+// The notice after a save: "Job " + its number + " created."
+inline constexpr auto jobCreatedPrefix = u"Job ";
+inline constexpr auto jobCreatedSuffix = u" created.";
 
 } // namespace tolvane
