@@ -20,8 +20,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -30,7 +33,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int entryDialogWidth = 480;
-constexpr int fieldsHeight = 460;
+// The fewest pixels of fields shown on a very short screen.
+constexpr int minimumFieldsHeight = 240;
+// What a window system's title bar and frame take beside the dialog.
+constexpr int windowFrameAllowance = 48;
 
 QString unsignedAmountText(std::int64_t cents) {
     return contractMoneyText(cents < 0 ? -cents : cents);
@@ -104,7 +110,8 @@ BillingEntryDialog::BillingEntryDialog(QString jobId, std::optional<BillingEntry
     dateRow->addWidget(m_dateButton);
     dateRow->addStretch(1);
 
-    m_error = styledLabel(QString(), TextStyle::error, u"dialogError"_s, fields);
+    // Under the fields, beside the buttons, so it shows however far they scroll.
+    m_error = styledLabel(QString(), TextStyle::error, u"dialogError"_s, this);
     m_error->setWordWrap(true);
     m_error->hide();
 
@@ -115,7 +122,6 @@ BillingEntryDialog::BillingEntryDialog(QString jobId, std::optional<BillingEntry
                                                           m_description, m_reference, m_taxable})
         column->addWidget(field);
     column->addLayout(dateRow);
-    column->addWidget(m_error);
     column->addStretch(1);
 
     auto* scroll = new QScrollArea;
@@ -124,14 +130,20 @@ BillingEntryDialog::BillingEntryDialog(QString jobId, std::optional<BillingEntry
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(std::min(fieldsHeight, fields->sizeHint().height()));
-    scroll->setMaximumHeight(fields->sizeHint().height());
+    const int fieldsHeight = fields->sizeHint().height();
+    scroll->setMaximumHeight(fieldsHeight);
 
     auto* cancel = makeButton(text(cancelText), u"cancelButton"_s, ButtonKind::text, this);
     auto* saveButton = makeButton(text(saveText), u"saveButton"_s, ButtonKind::filled, this);
-    layOutDialog(this, title, {scroll}, {cancel, saveButton});
+    layOutDialog(this, title, {scroll, m_error}, {cancel, saveButton});
+    // Every field shows at once where the screen has room; only a shorter
+    // screen makes them scroll.
+    const int around = sizeHint().height() - scroll->sizeHint().height();
+    const int room = screen()->availableGeometry().height() - around - windowFrameAllowance;
+    scroll->setMinimumHeight(
+        std::clamp(room, std::min(minimumFieldsHeight, fieldsHeight), fieldsHeight));
     setFixedWidth(entryDialogWidth);
-    setFocusProxy(m_amount);
+    setFirstField(this, m_amount);
 
     chooseCategory(category);
     m_account->setCurrentValue(billingAccountName(account));
@@ -145,6 +157,7 @@ BillingEntryDialog::BillingEntryDialog(QString jobId, std::optional<BillingEntry
     connect(m_amount, &OutlinedTextField::submitted, this, &BillingEntryDialog::save);
     connect(m_cost, &OutlinedTextField::submitted, this, &BillingEntryDialog::save);
     connect(m_reference, &OutlinedTextField::submitted, this, &BillingEntryDialog::save);
+    connect(m_description, &OutlinedTextArea::submitted, this, &BillingEntryDialog::save);
 }
 
 void BillingEntryDialog::chooseCategory(const QString& category) {

@@ -33,7 +33,7 @@ PaymentDialog::PaymentDialog(BillingAccount account, QWidget* parent)
     auto* record = makeButton(QString::fromUtf16(recordPaymentText), u"recordPaymentButton"_s,
                               ButtonKind::filled, this);
     layOutDialog(this, title, {m_amount, m_reference, m_error}, {cancel, record});
-    setFocusProxy(m_amount);
+    setFirstField(this, m_amount);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(record, &QPushButton::clicked, this, &PaymentDialog::record);
     connect(m_amount, &OutlinedTextField::submitted, this, &PaymentDialog::record);

@@ -37,7 +37,7 @@ TaxRateDialog::TaxRateDialog(BillingAccount account, std::int64_t initialBasisPo
     auto* create = makeButton(QString::fromUtf16(createDraftText), u"createDraftButton"_s,
                               ButtonKind::filled, this);
     layOutDialog(this, title, {m_rate, m_error}, {cancel, create});
-    setFocusProxy(m_rate);
+    setFirstField(this, m_rate);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(create, &QPushButton::clicked, this, &TaxRateDialog::create);
     // Enter accepts the rate shown, so an unchanged default costs one key.

@@ -36,6 +36,9 @@ AppointmentPeriodDialog::AppointmentPeriodDialog(const CalendarAvailability& ava
     layOutDialog(this, title,
                  {periodRow(AppointmentPeriod::morning), periodRow(AppointmentPeriod::afternoon)},
                  {cancel});
+    // Choosing a period is what the dialog is for; the morning comes first.
+    setFirstField(this, findChild<QPushButton*>(appointmentPeriodName(AppointmentPeriod::morning) +
+                                                u"SelectButton"_s));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -42,9 +42,10 @@ EventDialog::EventDialog(const std::optional<QString>& initialType, const QStrin
     auto* save = makeButton(QString::fromUtf16(saveEntryText), u"saveEntryButton"_s,
                             ButtonKind::filled, this);
     layOutDialog(this, QString::fromUtf16(historyEntryTitle), {m_type, m_comment}, {cancel, save});
-    setFocusProxy(m_comment);
+    setFirstField(this, m_comment);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &EventDialog::save);
+    connect(m_comment, &OutlinedTextArea::submitted, this, &EventDialog::save);
 }
 
 void EventDialog::save() {

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace tolvane {
@@ -58,9 +59,18 @@ void OutlinedTextArea::paintEvent(QPaintEvent*) {
 }
 
 bool OutlinedTextArea::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_input &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched != m_input)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         update();
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers().testFlag(Qt::ControlModifier)) {
+            emit submitted();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

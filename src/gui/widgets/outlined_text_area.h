@@ -6,8 +6,8 @@
 namespace tolvane {
 
 // A multi-line input in the outlined look of the text fields, tall enough for
-// the given number of lines; Tab moves on instead of typing a tab. The text
-// edit inside is "input".
+// the given number of lines; Tab moves on instead of typing a tab, and
+// Ctrl+Enter submits (Enter starts a new line). The text edit inside is "input".
 class OutlinedTextArea : public QWidget {
     Q_OBJECT
 
@@ -22,6 +22,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+signals:
+    // Ctrl+Enter was pressed in the input.
+    void submitted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

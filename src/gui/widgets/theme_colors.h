@@ -48,6 +48,9 @@ inline QColor onSurfaceVariant() {
 inline QColor fieldOutline() {
     return QColor(0x1B, 0x1B, 0x21);
 }
+inline QColor outline() {
+    return QColor(0x77, 0x76, 0x80);
+}
 inline QColor outlineVariant() {
     return QColor(0xDB, 0xDB, 0xE6);
 }
