@@ -106,11 +106,13 @@ private slots:
         RestoreScene scene;
         DataFolder& current = scene.current;
         const QString journal = current.databasePath() + u"-journal"_s;
+        // Read before the damage: the dump needs the key store, and its open
+        // would clear a journal that holds no transaction.
+        const QStringList currentData = current.dump();
         if (before == u"unreadable"_s)
             QVERIFY(writeFileBytes(current.keyStorePath(), "not a key store"));
         if (before == u"journal"_s)
             QVERIFY(writeFileBytes(journal, "journal bytes"));
-        const QStringList currentData = current.dump();
         const QByteArray databaseBytes = readFileBytes(current.databasePath());
         const QByteArray keyStoreBytes = readFileBytes(current.keyStorePath());
 
