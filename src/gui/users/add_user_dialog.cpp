@@ -6,6 +6,7 @@
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/common_texts.h"
 #include "gui/widgets/dialog_layout.h"
+#include "gui/widgets/focused_wheel.h"
 #include "gui/widgets/password_text_field.h"
 #include "gui/widgets/text_style.h"
 #include "identity/local_identity.h"
@@ -37,6 +38,7 @@ AddUserDialog::AddUserDialog(QWidget* parent)
     m_role = new QComboBox(this);
     m_role->setObjectName(u"roleChoice"_s);
     m_role->setAccessibleName(QString::fromUtf16(roleLabel));
+    takeWheelOnlyWhenFocused(m_role);
     // As tall as the text fields around it.
     m_role->setMinimumHeight(m_displayName->input()->sizeHint().height() + 8);
     for (const char16_t* role : localRoleNames) {

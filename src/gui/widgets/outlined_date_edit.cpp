@@ -1,5 +1,7 @@
 #include "gui/widgets/outlined_date_edit.h"
 
+#include "gui/widgets/calendar_look.h"
+#include "gui/widgets/focused_wheel.h"
 #include "gui/widgets/outlined_frame.h"
 #include "gui/widgets/theme_colors.h"
 
@@ -32,7 +34,9 @@ OutlinedDateEdit::OutlinedDateEdit(const QString& objectName, const QString& lab
 
     m_edit->setObjectName(u"dateEdit"_s);
     m_edit->setAccessibleName(label);
+    takeWheelOnlyWhenFocused(m_edit);
     m_edit->setCalendarPopup(true);
+    applyCalendarLook(m_edit->calendarWidget());
     m_edit->setDisplayFormat(u"MM/dd/yyyy"_s);
     // A typed date counts once it is complete, not at every digit.
     m_edit->setKeyboardTracking(false);

@@ -1,5 +1,6 @@
 #include "gui/widgets/outlined_drop_down.h"
 
+#include "gui/widgets/focused_wheel.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/outlined_frame.h"
 #include "gui/widgets/theme_colors.h"
@@ -31,30 +32,59 @@ OutlinedDropDown::OutlinedDropDown(const QString& objectName, const QString& lab
 
     m_combo->setObjectName(u"comboBox"_s);
     m_combo->setAccessibleName(label);
+    takeWheelOnlyWhenFocused(m_combo);
     m_combo->setFrame(false);
     m_combo->setMinimumHeight(outlined_frame::inputHeight);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(8);
-    // The outline and the arrow are the field's; the combo box only shows the choice.
-    m_combo->setStyleSheet(u"QComboBox { border: none; background: transparent; padding: 0px; }"
-                           "QComboBox::drop-down { border: none; width: 0px; }"
-                           "QComboBox::down-arrow { image: none; }"_s);
+    // The outline and the arrow are the field's; the combo box spans the field
+    // and only shows the choice, so its list opens under the whole field. The
+    // list is a plain list: the current item dark on a light tint.
+    m_combo->setStyleSheet(
+        uR"(QComboBox { border: none; background: transparent; padding: 0px %1px 0px %2px;
+                        combobox-popup: 0; }
+            QComboBox::drop-down { border: none; width: 0px; }
+            QComboBox::down-arrow { image: none; }
+            QComboBox QAbstractItemView { background: %3; color: %4; border: 1px solid %5;
+                                          selection-background-color: %6; selection-color: %7;
+                                          outline: none; })"_s.arg(arrowSize + 12)
+            .arg(outlined_frame::horizontalPadding)
+            .arg(theme::surface().name(), theme::onSurface().name(), theme::outlineVariant().name(),
+                 theme::primaryContainer().name(), theme::onPrimaryContainer().name()));
     m_combo->installEventFilter(this);
     connect(m_combo, &QComboBox::activated, this,
             [this](int index) { emit chosen(m_combo->itemData(index)); });
 
-    auto* arrow = new QLabel(this);
+    auto* arrow = new QLabel(m_combo);
     arrow->setObjectName(u"dropDownArrow"_s);
     arrow->setPixmap(materialIcon(glyph::arrowDropDown, theme::onSurfaceVariant())
                          .pixmap(QSize(arrowSize, arrowSize)));
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    // The label is a widget of its own, the combo box's buddy: some screen
+    // readers name a combo box by its label and would read its value instead.
+    auto* caption = new QLabel(label, this);
+    caption->setObjectName(u"dropDownLabel"_s);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setFont(outlined_frame::labelFont(this));
+    QPalette captionColors = caption->palette();
+    captionColors.setColor(QPalette::WindowText, theme::fieldLabel());
+    captionColors.setColor(QPalette::Disabled, QPalette::WindowText,
+                           theme::disabled(theme::fieldLabel()));
+    caption->setPalette(captionColors);
+    caption->setGeometry(outlined_frame::labelRect(this, label).toAlignedRect());
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    caption->setBuddy(m_combo);
+
+    auto* arrowRow = new QHBoxLayout(m_combo);
+    arrowRow->setContentsMargins(0, 0, 8, 0);
+    arrowRow->addStretch(1);
+    arrowRow->addWidget(arrow, 0, Qt::AlignVCenter);
+
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(outlined_frame::horizontalPadding,
-                            static_cast<int>(outlined_frame::notchHeight(this)), 8, 2);
-    row->setSpacing(4);
+    row->setContentsMargins(0, static_cast<int>(outlined_frame::notchHeight(this)), 0, 2);
     row->addWidget(m_combo, 1);
-    row->addWidget(arrow, 0, Qt::AlignVCenter);
 }
 
 void OutlinedDropDown::clear() {
@@ -83,7 +113,7 @@ QSize OutlinedDropDown::minimumSizeHint() const {
 
 void OutlinedDropDown::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    outlined_frame::paint(painter, this, m_label, m_combo->hasFocus());
+    outlined_frame::paintOutline(painter, this, m_label, m_combo->hasFocus());
 }
 
 bool OutlinedDropDown::eventFilter(QObject* watched, QEvent* event) {

@@ -31,12 +31,16 @@ int minimumWidthFor(const QWidget* field, const QString& label) {
     return static_cast<int>(metrics.horizontalAdvance(label)) + 4 * horizontalPadding;
 }
 
-void paint(QPainter& painter, const QWidget* field, const QString& label, bool focused) {
+QRectF labelRect(const QWidget* field, const QString& label) {
+    const QFontMetricsF metrics(labelFont(field));
+    return {horizontalPadding - 4.0, 0.0, metrics.horizontalAdvance(label) + 8, notchHeight(field)};
+}
+
+void paintOutline(QPainter& painter, const QWidget* field, const QString& label, bool focused) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect bounds = field->rect();
     const qreal penWidth = focused ? 2.0 : 1.0;
-    const qreal notch = notchHeight(field);
-    const qreal lineY = notch / 2.0;
+    const qreal lineY = notchHeight(field) / 2.0;
     const QRectF box = QRectF(bounds).adjusted(penWidth / 2, lineY, -penWidth / 2, -penWidth / 2);
 
     QPainterPath outline;
@@ -44,25 +48,24 @@ void paint(QPainter& painter, const QWidget* field, const QString& label, bool f
     painter.fillPath(outline, theme::surface());
 
     // The label sits in a gap of the top edge, like a floated label.
-    const QFont font = labelFont(field);
-    const QFontMetricsF metrics(font);
-    const QRectF labelBox(horizontalPadding - 4, 0, metrics.horizontalAdvance(label) + 8, notch);
     QPainterPath visibleOutline;
     visibleOutline.addRect(QRectF(bounds));
     QPainterPath gap;
-    gap.addRect(labelBox.adjusted(0, 0, 0, -lineY + penWidth));
+    gap.addRect(labelRect(field, label).adjusted(0, 0, 0, -lineY + penWidth));
     painter.save();
     painter.setClipPath(visibleOutline.subtracted(gap));
-    const bool enabled = field->isEnabled();
-    const QColor outlineColor = !enabled  ? theme::disabled(theme::fieldOutline())
-                                : focused ? theme::primary()
-                                          : theme::fieldOutline();
+    const QColor outlineColor = !field->isEnabled() ? theme::disabled(theme::fieldOutline())
+                                : focused           ? theme::primary()
+                                                    : theme::fieldOutline();
     painter.strokePath(outline, QPen(outlineColor, penWidth));
     painter.restore();
+}
 
-    painter.setFont(font);
-    painter.setPen(enabled ? theme::fieldLabel() : theme::disabled(theme::fieldLabel()));
-    painter.drawText(labelBox, Qt::AlignCenter, label);
+void paint(QPainter& painter, const QWidget* field, const QString& label, bool focused) {
+    paintOutline(painter, field, label, focused);
+    painter.setFont(labelFont(field));
+    painter.setPen(field->isEnabled() ? theme::fieldLabel() : theme::disabled(theme::fieldLabel()));
+    painter.drawText(labelRect(field, label), Qt::AlignCenter, label);
 }
 
 } // namespace tolvane::outlined_frame

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRectF>
 #include <QString>
 
 class QPainter;
@@ -25,9 +26,14 @@ qreal notchHeight(const QWidget* field);
 int singleLineHeight(const QWidget* field);
 // The minimum width that keeps the whole label visible.
 int minimumWidthFor(const QWidget* field, const QString& label);
+// Where the label sits, in its notch of the top edge.
+QRectF labelRect(const QWidget* field, const QString& label);
 // Paints the box over the whole field, outlined in the primary colour while
-// focused and faded while disabled.
+// focused and faded while disabled, with the label in its notch.
 void paint(QPainter& painter, const QWidget* field, const QString& label, bool focused);
+// The same box with the label's notch left empty, for a field whose label is
+// a widget of its own.
+void paintOutline(QPainter& painter, const QWidget* field, const QString& label, bool focused);
 
 } // namespace outlined_frame
 } // namespace tolvane
