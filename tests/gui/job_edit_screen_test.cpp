@@ -343,10 +343,13 @@ private slots:
         const auto* customerName = addresses->findChild<QLabel*>(u"customerNameLabel"_s);
         QCOMPARE(customerName->text(), u"Augusta Lovelace"_s);
 
-        // The customer's billing choice moves to a new address there.
+        // The customer's billing choice moves to a new address there, stored
+        // as the address screen stores it.
         const Address shop =
             storedAddress(fixture, u"a-shop"_s, u"8 Mill Ln"_s, u"Decatur"_s, u"IL"_s, u"62521"_s);
         linkAddress(fixture, ada.customer, shop, u"Shop"_s, false);
+        fixture.jobs.setDefaultBillingAddress(
+            {ada.customer.customer_id, shop, u"Shop"_s, false, true}, fixture.clock.now());
         Customer returned = ada.customer;
         returned.billing_address_id = u"a-shop"_s;
         harness.screen->savedAddressesClosed(returned);
