@@ -13,6 +13,8 @@
 #include <QPdfDocument>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -110,6 +112,9 @@ private slots:
         QCOMPARE(harness.total(u"revenueTotalCard"_s), u"$120.00"_s);
         QCOMPARE(harness.total(u"costTotalCard"_s), u"$50.00"_s);
         QCOMPARE(harness.total(u"marginTotalCard"_s), u"$70.00"_s);
+        for (const SummaryCard* card : harness.screen->findChildren<SummaryCard*>())
+            QVERIFY2(card->findChild<QLabel*>(u"mainLine"_s)->font().bold(),
+                     qPrintable(card->objectName()));
         QCOMPARE(harness.rows(u"receivableList"_s),
                  QStringList{u"Invoice "_s + business.invoiceNumber +
                              u" · Ada Lovelace | Job 10001 · customer · 31-60 days | 10000"_s});
@@ -121,6 +126,33 @@ private slots:
         QVERIFY(!harness.find<QLabel>(u"noReceivablesLabel"_s)->isVisible());
     }
 
+    // However many invoices are open, the page's own scroll shows them: the
+    // list is as tall as its rows and never scrolls inside the page.
+    void everyReceivableShowsInThePagesOwnScroll() {
+        GuiFixture fixture;
+        const SmallBusiness business(fixture);
+        for (int invoice = 0; invoice < 5; ++invoice) {
+            const Instant now = fixture.clock.now();
+            fixture.jobs.saveBillingEntry({u"extra-%1"_s.arg(invoice), business.adaJobId, reportDay,
+                                           BillingAccount::customer, u"Parts"_s, QString(),
+                                           1000 + invoice, 0, QString(), false, now, now});
+            fixture.jobs.createInvoice(BillingAccount::customer, business.adaJobId, 0);
+        }
+        ReportsHarness harness(fixture);
+        harness.section.stack.resize(1000, 500);
+        QTRY_VERIFY(harness.reportShown());
+        auto* list = harness.find<QListView>(u"receivableList"_s);
+        QCOMPARE(list->model()->rowCount(), 6);
+        QCoreApplication::processEvents();
+        int rows = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            rows += list->sizeHintForRow(row);
+        QVERIFY(list->viewport()->height() >= rows);
+        QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+        QVERIFY(harness.find<QScrollArea>(u"reportsScrollArea"_s)->verticalScrollBar()->maximum() >
+                0);
+    }
+
     void withoutOpenInvoicesTheReceivablesSaySo() {
         GuiFixture fixture;
         ReportsHarness harness(fixture);
@@ -128,6 +160,7 @@ private slots:
         auto* none = harness.find<QLabel>(u"noReceivablesLabel"_s);
         QVERIFY(none->isVisible());
         QCOMPARE(none->text(), u"No open issued invoices."_s);
+        QCOMPARE(none->alignment(), Qt::AlignCenter);
         QCOMPARE(harness.total(u"receivablesTotalCard"_s), u"$0.00"_s);
         QVERIFY(!harness.find<QListView>(u"receivableList"_s)->isVisible());
     }

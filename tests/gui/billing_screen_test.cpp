@@ -11,6 +11,7 @@
 #include "support/database_dump.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -198,6 +199,15 @@ private slots:
         harness.waitLoaded();
         QVERIFY(harness.shows(u"noEntriesLabel"_s));
         QVERIFY(shownTexts(harness.screen).contains(u"No billing entries."_s));
+        // Every empty list says so alike: centred, with room around it.
+        for (const QString& name :
+             {u"noEntriesLabel"_s, u"noPaymentsLabel"_s, u"noInvoicesLabel"_s}) {
+            auto* empty = harness.screen->findChild<QLabel*>(name);
+            QVERIFY2(empty->isVisibleTo(harness.screen), qPrintable(name));
+            QCOMPARE(empty->alignment(), Qt::AlignCenter);
+            QVERIFY2(empty->height() >= empty->heightForWidth(empty->width()), qPrintable(name));
+            QVERIFY2(empty->margin() > 0, qPrintable(name));
+        }
         QCOMPARE(harness.figure(u"outstandingFigure"_s), u"Outstanding: $0.00"_s);
     }
 
@@ -397,8 +407,19 @@ private slots:
                          {"account", "amount_cents", "unapplied_cents", "reference", "state"}),
                  QStringList{u"customer|5000|5000|chq 7|posted"_s});
 
+        // Only the row's void mark asks; a click elsewhere on the row does not.
+        QListView* payments = harness.list(u"paymentList"_s);
+        harness.clickRow(u"paymentList"_s, 0, false);
+        QVERIFY(!openConfirmation(harness.screen));
+        auto* mark = payments->findChild<QAbstractButton*>(u"voidPaymentButton"_s);
+        QVERIFY(mark);
+        QCOMPARE(mark->accessibleName(), u"Void payment"_s);
+        QVERIFY(
+            ListRowDelegate::trailingMarkRect(payments->visualRect(payments->model()->index(0, 0)))
+                .contains(mark->geometry().center()));
+
         const QStringList before = dump(fixture);
-        harness.clickRow(u"paymentList"_s, 0, true);
+        QTest::mouseClick(mark, Qt::LeftButton);
         QDialog* confirmation = openConfirmation(harness.screen);
         QVERIFY(confirmation);
         QCOMPARE(confirmation->windowTitle(), u"Void payment?"_s);
@@ -411,12 +432,13 @@ private slots:
                  u"Void payment"_s);
         click(confirmation, u"cancelButton"_s);
         QCOMPARE(dump(fixture), before);
-        harness.clickRow(u"paymentList"_s, 0, true);
+        QTest::mouseClick(mark, Qt::LeftButton);
         click(openConfirmation(harness.screen), u"confirmButton"_s);
         QTRY_VERIFY(rowTexts(harness.list(u"paymentList"_s)).front().contains(u"voided"_s));
         QCOMPARE(columns(fixture, "SELECT * FROM account_payment;", {"state"}),
                  QStringList{u"voided"_s});
         // A voided payment offers nothing more.
+        QTRY_VERIFY(!payments->findChild<QAbstractButton*>(u"voidPaymentButton"_s));
         harness.clickRow(u"paymentList"_s, 0, true);
         QVERIFY(!openConfirmation(harness.screen));
     }

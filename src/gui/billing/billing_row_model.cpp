@@ -85,15 +85,12 @@ BillingRow paymentRow(const AccountPayment& payment) {
     QString state = accountPaymentStateName(payment.state);
     if (!payment.reference.isEmpty())
         state += u" · "_s + oneLine(payment.reference);
-    const bool posted = payment.state == AccountPaymentState::posted;
     return {
         .title = billingAccountName(payment.account) + text(paymentTitleSuffix),
         .lines = {state, text(appliedPrefix) + moneyText(payment.appliedCents()) +
                              text(unappliedPrefix) + moneyText(payment.unappliedCents)},
         .figures = {moneyText(payment.amountCents)},
-        .mark = posted ? list_row::TrailingMark::cancel : list_row::TrailingMark::none,
-        .markAction = posted ? text(voidPaymentText) : QString(),
-        .dimmed = !posted,
+        .dimmed = payment.state != AccountPaymentState::posted,
     };
 }
 

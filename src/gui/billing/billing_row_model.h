@@ -46,8 +46,8 @@ private:
 // lock sentence, description, reference and cost when present. A locked entry
 // carries the lock mark, any other the delete mark.
 BillingRow entryRow(const BillingEntry& entry, bool locked, bool onIssuedInvoice);
-// A payment with its state, reference and how much of it was applied; a
-// posted payment carries the void mark.
+// A payment with its state, reference and how much of it was applied. Its
+// void mark is a button the screen sets on the row.
 BillingRow paymentRow(const AccountPayment& payment);
 // A draft's lines and tax, or an issued invoice's activity from a starting
 // balance of 0 to the balance due.

@@ -21,6 +21,7 @@
 #include "gui/widgets/card_frame.h"
 #include "gui/widgets/column_layout.h"
 #include "gui/widgets/confirmation_dialog.h"
+#include "gui/widgets/empty_state.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/progress_ring.h"
@@ -36,8 +37,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,8 +48,6 @@ namespace tolvane {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-enum ListPage { emptyListPage, rowsPage };
 
 QLabel* errorLabel(const QString& objectName, QWidget* parent) {
     QLabel* label = styledLabel(QString(), TextStyle::error, objectName, parent);
@@ -77,13 +76,14 @@ QString absoluteMoney(std::int64_t cents) {
     return moneyText(cents < 0 ? -cents : cents);
 }
 
-// A list and the sentence shown in its place while it is empty.
-QStackedWidget* listOrEmpty(QWidget* list, const char16_t* emptyText, const QString& emptyName) {
-    auto* area = new QStackedWidget;
-    auto* empty = styledLabel(text(emptyText), TextStyle::secondary, emptyName);
-    area->insertWidget(emptyListPage, empty);
-    area->insertWidget(rowsPage, list);
-    return area;
+// A card holding a list and, while it is empty, the sentence in its place.
+CardFrame* listCard(QWidget* list, QLabel* empty) {
+    auto* card = new CardFrame;
+    card->setContentsMargins(1, 1, 1, 1);
+    QVBoxLayout* layout = column(card, 0);
+    layout->addWidget(empty);
+    layout->addWidget(list);
+    return card;
 }
 
 constexpr std::array<const char16_t*, 7> figureLabels{
@@ -93,6 +93,11 @@ constexpr std::array<const char16_t*, 7> figureNames{
     u"customerFigure", u"agencyFigure", u"creditsFigure",    u"costFigure",
     u"revenueFigure",  u"marginFigure", u"outstandingFigure"};
 constexpr std::size_t outstandingFigure = 6;
+constexpr int figuresOnTwoLines = 4;
+constexpr int figureSpacing = 16;
+constexpr int columnSpacing = 24;
+constexpr int pageMargin = 24;
+constexpr int figuresPadding = 16;
 
 } // namespace
 
@@ -118,27 +123,25 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
     auto* main = new QWidget;
     m_loadErrorLabel = errorLabel(u"loadError"_s, main);
 
-    // The seven figures side by side, each amount right-aligned under its name.
+    // The seven figures side by side, each amount right-aligned under its name;
+    // on two lines where one is too narrow.
     auto* figuresCard = new CardFrame(main);
     figuresCard->setObjectName(u"figuresCard"_s);
-    figuresCard->setContentsMargins(16, 12, 16, 12);
-    auto* figures = new QGridLayout(figuresCard);
-    figures->setContentsMargins(0, 0, 0, 0);
-    figures->setHorizontalSpacing(16);
-    figures->setVerticalSpacing(2);
+    figuresCard->setContentsMargins(figuresPadding, 12, figuresPadding, 12);
+    m_figureGrid = new QGridLayout(figuresCard);
+    m_figureGrid->setContentsMargins(0, 0, 0, 0);
+    m_figureGrid->setHorizontalSpacing(figureSpacing);
+    m_figureGrid->setVerticalSpacing(2);
     for (std::size_t index = 0; index < figureLabels.size(); ++index) {
-        const int at = static_cast<int>(index);
         QString name = text(figureLabels[index]);
         name.chop(2); // the ": " that joins it to its amount in running text
-        auto* label = styledLabel(name, TextStyle::caption, QString(), figuresCard);
-        label->setAlignment(Qt::AlignRight);
+        m_figureNames[index] = styledLabel(name, TextStyle::caption, QString(), figuresCard);
+        m_figureNames[index]->setAlignment(Qt::AlignRight);
         m_figures[index] =
             styledLabel(QString(), TextStyle::body, text(figureNames[index]), figuresCard);
         m_figures[index]->setAlignment(Qt::AlignRight);
-        figures->addWidget(label, 0, at);
-        figures->addWidget(m_figures[index], 1, at);
-        figures->setColumnStretch(at, 1);
     }
+    placeFigures(static_cast<int>(figureLabels.size()));
     QFont strong = m_figures[outstandingFigure]->font();
     strong.setBold(true);
     m_figures[outstandingFigure]->setFont(strong);
@@ -162,13 +165,9 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
     m_paymentErrorLabel = errorLabel(u"paymentError"_s, side);
     m_paymentModel = new BillingRowModel(this);
     m_paymentList = makeFittedList(m_paymentModel, u"paymentList"_s, nullptr);
-    m_paymentList->viewport()->installEventFilter(this);
-    m_paymentList->installEventFilter(this);
-    m_paymentsArea = listOrEmpty(m_paymentList, noPaymentsText, u"noPaymentsLabel"_s);
-    m_paymentsArea->setObjectName(u"paymentsArea"_s);
-    auto* paymentsCard = new CardFrame(side);
-    paymentsCard->setContentsMargins(1, 1, 1, 1);
-    column(paymentsCard, 0)->addWidget(m_paymentsArea);
+    m_noPayments = makeEmptyState(text(noPaymentsText), u"noPaymentsLabel"_s);
+    CardFrame* paymentsCard = listCard(m_paymentList, m_noPayments);
+    paymentsCard->setObjectName(u"paymentsCard"_s);
 
     QPushButton* customerInvoice =
         action(generateCustomerInvoiceText, u"generateCustomerInvoiceButton"_s,
@@ -176,14 +175,15 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
     QPushButton* agencyInvoice = action(generateAgencyInvoiceText, u"generateAgencyInvoiceButton"_s,
                                         ButtonKind::outlined, side);
     // One above the other, so the column stays narrow enough for the entries
-    // beside it in a small window.
+    // beside it.
     auto* generate = new QVBoxLayout;
     generate->setSpacing(8);
     generate->addWidget(customerInvoice, 0, Qt::AlignLeft);
     generate->addWidget(agencyInvoice, 0, Qt::AlignLeft);
     m_invoiceErrorLabel = errorLabel(u"invoiceError"_s, side);
-    m_noInvoices =
-        styledLabel(text(noInvoicesText), TextStyle::secondary, u"noInvoicesLabel"_s, side);
+    m_noInvoices = new CardFrame(side);
+    m_noInvoices->setContentsMargins(1, 1, 1, 1);
+    column(m_noInvoices, 0)->addWidget(makeEmptyState(text(noInvoicesText), u"noInvoicesLabel"_s));
     auto* cards = new QWidget(side);
     cards->setObjectName(u"invoiceCards"_s);
     m_invoiceCards = column(cards, 12);
@@ -199,54 +199,49 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
     sideLayout->addWidget(m_noInvoices);
     sideLayout->addWidget(cards);
     sideLayout->addStretch(1);
-    auto* sideScroll = new QScrollArea;
-    sideScroll->setObjectName(u"paymentsAndInvoices"_s);
-    sideScroll->setWidget(side);
-    sideScroll->setWidgetResizable(true);
-    sideScroll->setFrameShape(QFrame::NoFrame);
-    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sideScroll->viewport()->setAutoFillBackground(false);
-    side->setAutoFillBackground(false);
-    // Never narrower than its buttons: a horizontal scroll bar is off, so a
-    // narrower column would cut the amounts at its right edge.
-    sideScroll->setMinimumWidth(side->minimumSizeHint().width() +
-                                sideScroll->verticalScrollBar()->sizeHint().width());
 
     // The entries, newest first.
     m_entryModel = new BillingRowModel(this);
-    m_entryList = new ActivatingListView;
-    m_entryList->setObjectName(u"entryList"_s);
-    m_entryList->setModel(m_entryModel);
-    m_entryList->setItemDelegate(new ListRowDelegate(0, m_entryList));
+    m_entryList = makeFittedList(m_entryModel, u"entryList"_s, nullptr);
     m_entryList->viewport()->installEventFilter(this);
     m_entryList->installEventFilter(this);
-    m_entriesArea = listOrEmpty(m_entryList, noEntriesText, u"noEntriesLabel"_s);
-    m_entriesArea->setObjectName(u"entriesArea"_s);
-    auto* entriesCard = new CardFrame;
-    entriesCard->setContentsMargins(1, 1, 1, 1);
-    column(entriesCard, 0)->addWidget(m_entriesArea);
+    m_noEntries = makeEmptyState(text(noEntriesText), u"noEntriesLabel"_s);
+    CardFrame* entriesCard = listCard(m_entryList, m_noEntries);
+    entriesCard->setObjectName(u"entriesCard"_s);
     auto* entries = new QWidget;
     auto* entriesLayout = column(entries, 8);
     entriesLayout->addWidget(ledgerHeading(entriesHeading, u"entriesHeading"_s, entries));
-    entriesLayout->addWidget(entriesCard, 1);
+    entriesLayout->addWidget(entriesCard);
+    entriesLayout->addStretch(1);
 
-    auto* columns = new QHBoxLayout;
-    columns->setSpacing(24);
-    columns->addWidget(sideScroll, 1);
-    columns->addWidget(entries, 1);
+    m_columns = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_columns->setSpacing(columnSpacing);
+    m_columns->addWidget(side, 1);
+    m_columns->addWidget(entries, 1);
 
     auto* mainLayout = column(main, 12);
-    mainLayout->setContentsMargins(24, 8, 24, 24);
+    mainLayout->setContentsMargins(pageMargin, 8, pageMargin, pageMargin);
     mainLayout->addWidget(m_loadErrorLabel);
     mainLayout->addWidget(figuresCard);
     mainLayout->addLayout(actions);
     mainLayout->addWidget(m_entryErrorLabel);
-    mainLayout->addLayout(columns, 1);
+    mainLayout->addLayout(m_columns, 1);
+
+    // The page scrolls as one, its lists as tall as their rows.
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"billingScroll"_s);
+    m_scroll->setWidget(main);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    main->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
 
     m_body = new QStackedWidget;
     m_body->setObjectName(u"billingBody"_s);
     m_body->insertWidget(loadingPage, loading);
-    m_body->insertWidget(contentPage, main);
+    m_body->insertWidget(contentPage, m_scroll);
     setBody(m_body);
 
     connect(add, &QPushButton::clicked, this, [this] { openEntryDialog({}, {}); });
@@ -262,14 +257,6 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
             [this] { generateInvoice(BillingAccount::agency); });
     connect(m_entryList, &ActivatingListView::rowActivated, this,
             [this](const QModelIndex& index) { entryActivated(index.row()); });
-    connect(m_paymentList, &ActivatingListView::rowActivated, this,
-            [this](const QModelIndex& index) {
-                // Voiding is the one action of a payment row.
-                const AccountPayment& payment =
-                    m_ledger.payments.at(static_cast<std::size_t>(index.row()));
-                if (payment.state == AccountPaymentState::posted)
-                    confirmVoidPayment(payment);
-            });
 
     showLedger();
     showState();
@@ -277,6 +264,11 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
 }
 
 bool BillingScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (m_scroll && watched == m_scroll->viewport()) {
+        if (event->type() == QEvent::Resize)
+            arrange();
+        return StackedPage::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseButtonPress)
         m_pressAt = static_cast<QMouseEvent*>(event)->position().toPoint();
     else if (event->type() == QEvent::KeyPress) {
@@ -621,13 +613,19 @@ void BillingScreen::showLedger() {
     for (const AccountPayment& payment : m_ledger.payments)
         payments.push_back(paymentRow(payment));
     m_paymentModel->setRows(std::move(payments));
-    m_paymentsArea->setCurrentIndex(m_ledger.payments.empty() ? emptyListPage : rowsPage);
+    for (std::size_t row = 0; row < m_ledger.payments.size(); ++row)
+        if (m_ledger.payments[row].state == AccountPaymentState::posted)
+            m_paymentList->setIndexWidget(m_paymentModel->index(static_cast<int>(row)),
+                                          voidMark(m_ledger.payments[row].paymentId));
+    m_noPayments->setVisible(m_ledger.payments.empty());
+    m_paymentList->setVisible(!m_ledger.payments.empty());
 
     std::vector<BillingRow> entries;
     for (const BillingEntry& entry : m_ledger.entries)
         entries.push_back(entryRow(entry, entryLocked(entry), onIssuedInvoice(entry)));
     m_entryModel->setRows(std::move(entries));
-    m_entriesArea->setCurrentIndex(m_ledger.entries.empty() ? emptyListPage : rowsPage);
+    m_noEntries->setVisible(m_ledger.entries.empty());
+    m_entryList->setVisible(!m_ledger.entries.empty());
 
     // Cards are made afresh for the invoices read; what is open stays open.
     for (InvoiceCard* card : m_cards)
@@ -652,6 +650,76 @@ void BillingScreen::showLedger() {
         m_invoiceCards->addWidget(card);
         m_cards.push_back(card);
     }
+    arrange();
+}
+
+QToolButton* BillingScreen::voidMark(const QString& paymentId) {
+    auto* mark = new QToolButton;
+    mark->setObjectName(u"voidPaymentButton"_s);
+    mark->setAutoRaise(true);
+    mark->setIcon(materialIcon(glyph::block, theme::onSurfaceVariant()));
+    mark->setIconSize(QSize(24, 24));
+    mark->setCursor(Qt::PointingHandCursor);
+    mark->setToolTip(text(voidPaymentText));
+    mark->setAccessibleName(text(voidPaymentText));
+    connect(mark, &QToolButton::clicked, this, [this, paymentId] {
+        const auto payment =
+            std::find_if(m_ledger.payments.begin(), m_ledger.payments.end(),
+                         [&](const AccountPayment& each) { return each.paymentId == paymentId; });
+        if (payment != m_ledger.payments.end())
+            confirmVoidPayment(*payment);
+    });
+    return mark;
+}
+
+void BillingScreen::arrange() {
+    const int width = m_scroll->viewport()->width() - 2 * pageMargin;
+    placeFigures(width >= figuresWidth(static_cast<int>(m_figures.size()))
+                     ? static_cast<int>(m_figures.size())
+                     : figuresOnTwoLines);
+    // Side by side only while both columns show their rows whole.
+    QWidget* side = m_columns->itemAt(0)->widget();
+    QWidget* entries = m_columns->itemAt(1)->widget();
+    const int sideWidth =
+        std::max(side->minimumSizeHint().width(), m_paymentList->fullRowWidth() + 2);
+    const int entriesWidth = m_entryList->fullRowWidth() + 2;
+    const bool sideBySide = width >= sideWidth + columnSpacing + entriesWidth;
+    side->setMinimumWidth(sideBySide ? sideWidth : 0);
+    entries->setMinimumWidth(sideBySide ? entriesWidth : 0);
+    m_columns->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+int BillingScreen::figuresWidth(int perLine) const {
+    int width = 0;
+    for (int first = 0; first < perLine; ++first) {
+        int widest = 0;
+        for (int index = first; index < static_cast<int>(m_figures.size()); index += perLine)
+            widest =
+                std::max({widest, m_figures[static_cast<std::size_t>(index)]->sizeHint().width(),
+                          m_figureNames[static_cast<std::size_t>(index)]->sizeHint().width()});
+        width += widest;
+    }
+    return width + (perLine - 1) * figureSpacing + 2 * figuresPadding;
+}
+
+void BillingScreen::placeFigures(int perLine) {
+    if (perLine == m_figuresPerLine)
+        return;
+    m_figuresPerLine = perLine;
+    for (std::size_t index = 0; index < m_figures.size(); ++index) {
+        m_figureGrid->removeWidget(m_figureNames[index]);
+        m_figureGrid->removeWidget(m_figures[index]);
+    }
+    for (int column = 0; column < m_figureGrid->columnCount(); ++column)
+        m_figureGrid->setColumnStretch(column, 0);
+    for (std::size_t index = 0; index < m_figures.size(); ++index) {
+        const int at = static_cast<int>(index);
+        const int line = 2 * (at / perLine);
+        m_figureGrid->addWidget(m_figureNames[index], line, at % perLine);
+        m_figureGrid->addWidget(m_figures[index], line + 1, at % perLine);
+    }
+    for (int column = 0; column < perLine; ++column)
+        m_figureGrid->setColumnStretch(column, 1);
 }
 
 void BillingScreen::showFigures() {

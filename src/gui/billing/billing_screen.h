@@ -17,22 +17,29 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace tolvane {
 
 class ActivatingListView;
 class BillingRowModel;
+class CardFrame;
 class FittedListView;
 class InvoiceCard;
 
 // One job's ledger: its figures, entries, payments and invoices, with the
 // actions on each. Every change goes through the executor, then everything is
 // read again; a failure shows its own text in the area of the action. While a
-// change is written, the actions and the back action are off.
+// change is written, the actions and the back action are off. The page
+// scrolls as one; payments and invoices stand beside the entries while both
+// columns show their rows whole, else above them.
 class BillingScreen : public StackedPage {
     Q_OBJECT
 
@@ -83,6 +90,14 @@ private:
     // What was read: the figures, the lists and the invoice cards.
     void showLedger();
     void showFigures();
+    // The mark on a posted payment's row that asks to void it.
+    QToolButton* voidMark(const QString& paymentId);
+    // Figures on one line or two, columns side by side or one above the
+    // other, as the page's width allows.
+    void arrange();
+    // How wide the figures card is with this many figures to a line.
+    int figuresWidth(int perLine) const;
+    void placeFigures(int perLine);
 
     WorkspaceServices m_services;
     // The preview opens over this page and names the job.
@@ -104,20 +119,26 @@ private:
     std::optional<QPoint> m_pressAt;
 
     QStackedWidget* m_body;
+    // Its viewport's width decides the arrangement; set once the page is built.
+    QScrollArea* m_scroll = nullptr;
     QLabel* m_loadErrorLabel;
+    QGridLayout* m_figureGrid;
+    std::array<QLabel*, 7> m_figureNames{};
     std::array<QLabel*, 7> m_figures{};
+    int m_figuresPerLine = 0;
     QLabel* m_entryErrorLabel;
+    QBoxLayout* m_columns;
     QLabel* m_paymentErrorLabel;
-    QStackedWidget* m_paymentsArea;
+    QLabel* m_noPayments;
     BillingRowModel* m_paymentModel;
     FittedListView* m_paymentList;
     QLabel* m_invoiceErrorLabel;
-    QLabel* m_noInvoices;
+    CardFrame* m_noInvoices;
     QVBoxLayout* m_invoiceCards;
     std::vector<InvoiceCard*> m_cards;
-    QStackedWidget* m_entriesArea;
+    QLabel* m_noEntries;
     BillingRowModel* m_entryModel;
-    ActivatingListView* m_entryList;
+    FittedListView* m_entryList;
     std::vector<QPushButton*> m_actions;
 };
 

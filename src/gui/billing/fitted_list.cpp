@@ -2,6 +2,8 @@
 
 #include "gui/widgets/list_row_delegate.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 FittedListView::FittedListView(QWidget* parent)
@@ -30,6 +32,19 @@ QSize FittedListView::sizeHint() const {
 
 QSize FittedListView::minimumSizeHint() const {
     return {0, sizeHint().height()};
+}
+
+int FittedListView::fullRowWidth() const {
+    const auto* delegate = qobject_cast<const ListRowDelegate*>(itemDelegate());
+    int widest = 0;
+    if (!delegate || !model())
+        return widest;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = QRect(0, 0, viewport()->width(), 0);
+    for (int row = 0; row < model()->rowCount(); ++row)
+        widest = std::max(widest, delegate->fullWidth(option, model()->index(row, 0)));
+    return widest + 2 * frameWidth();
 }
 
 FittedListView* makeFittedList(QAbstractItemModel* model, const QString& objectName,

@@ -17,6 +17,8 @@ public:
     void setModel(QAbstractItemModel* model) override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The narrowest the list can be with no row's text cut short.
+    int fullRowWidth() const;
 };
 
 // A fitted list over the model, its rows painted by a ListRowDelegate.

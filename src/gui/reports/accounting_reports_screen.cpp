@@ -16,7 +16,9 @@
 #include "gui/widgets/card_frame.h"
 #include "gui/widgets/common_texts.h"
 #include "gui/widgets/divider.h"
+#include "gui/widgets/empty_state.h"
 #include "gui/widgets/material_icons.h"
+#include "gui/widgets/narrow_stacking.h"
 #include "gui/widgets/outlined_date_edit.h"
 #include "gui/widgets/summary_card.h"
 #include "gui/widgets/text_style.h"
@@ -33,7 +35,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 namespace tolvane {
 
@@ -65,17 +70,18 @@ constexpr std::array<TotalCard, 6> totalCards{{
     {reportMarginBox, u"marginTotalCard", glyph::assessment},
 }};
 
-// The rows a list shows before it scrolls, when it does not take the rest of
-// the screen.
-constexpr int shortListRows = 3;
+// The rows the job list shows at least, as it takes the rest of the screen.
 constexpr int jobListSmallestRows = 3;
+constexpr int headerSpacing = 12;
+constexpr int columnMargin = 24;
 
-CardFrame* framed(QWidget* list, QWidget* parent) {
+CardFrame* framed(const std::initializer_list<QWidget*>& widgets, QWidget* parent) {
     auto* card = new CardFrame(parent);
     card->setContentsMargins(0, 0, 0, 0);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(1, 1, 1, 1);
-    layout->addWidget(list);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
     return card;
 }
 
@@ -107,21 +113,28 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
     m_print->setIcon(materialIcon(glyph::print, theme::onPrimary()));
     auto* headingText = new QVBoxLayout;
     headingText->setSpacing(4);
-    headingText->addWidget(
-        styledLabel(text(reportsHeading), TextStyle::headline, u"reportsHeading"_s, column));
+    QLabel* heading =
+        styledLabel(text(reportsHeading), TextStyle::headline, u"reportsHeading"_s, column);
+    headingText->addWidget(heading);
     auto* line = styledLabel(text(reportsLine), TextStyle::secondary, u"reportsLine"_s, column);
     line->setWordWrap(true);
     headingText->addWidget(line);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addLayout(headingText, 1);
-    header->addWidget(m_date, 0, Qt::AlignTop);
     m_export = new CsvExportButton(
         m_services, [this] { return accountingReportCsvExport(m_report); }, column);
     m_export->showIconOnlyBelow(this, 1000);
-    header->addWidget(m_export, 0, Qt::AlignTop);
-    header->addWidget(m_refresh, 0, Qt::AlignTop);
-    header->addWidget(m_print, 0, Qt::AlignTop);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(headerSpacing);
+    for (QWidget* action : std::initializer_list<QWidget*>{m_date, m_export, m_refresh, m_print})
+        actions->addWidget(action, 0, Qt::AlignTop);
+    actions->addStretch(1);
+    // The actions go under the heading where they do not fit beside it.
+    auto* header = new QBoxLayout(QBoxLayout::LeftToRight);
+    header->setSpacing(headerSpacing);
+    header->addLayout(headingText, 1);
+    header->addLayout(actions);
+    stackWhenNarrow(this, header,
+                    2 * columnMargin + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                        heading->sizeHint().width() + headerSpacing + actions->sizeHint().width());
 
     m_progress = new QProgressBar(column);
     m_progress->setObjectName(u"reportsProgress"_s);
@@ -153,18 +166,20 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
     for (std::size_t index = 0; index < totalCards.size(); ++index) {
         m_totals[index] = new SummaryCard(QString::fromUtf16(totalCards[index].objectName),
                                           totalCards[index].icon, text(totalCards[index].label));
+        m_totals[index]->setMainLineBold(true);
         cards->addCard(m_totals[index]);
     }
     m_receivableRows = new ReceivableRowModel(this);
     m_receivables = makeAmountListView(m_receivableRows, u"receivableList"_s, m_content);
-    m_noReceivables = styledLabel(text(reportNoReceivables), TextStyle::secondary,
-                                  u"noReceivablesLabel"_s, m_content);
+    // Every open invoice shows, in the page's own scroll.
+    m_receivables->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_noReceivables = makeEmptyState(text(reportNoReceivables), u"noReceivablesLabel"_s);
     m_jobRows = new JobBalanceRowModel(this);
     m_jobs = makeAmountListView(m_jobRows, u"jobBalanceList"_s, m_content);
     m_jobs->setMinimumHeight(jobListSmallestRows * AmountRowDelegate::rowHeight(m_jobs->font()));
-    auto* receivablesCard = framed(m_receivables, m_content);
+    auto* receivablesCard = framed({m_noReceivables, m_receivables}, m_content);
     receivablesCard->setObjectName(u"receivableCard"_s);
-    auto* jobsCard = framed(m_jobs, m_content);
+    auto* jobsCard = framed({m_jobs}, m_content);
     jobsCard->setObjectName(u"jobBalanceCard"_s);
 
     auto* contentLayout = new QVBoxLayout(m_content);
@@ -175,7 +190,6 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
     contentLayout->addWidget(divider(m_content));
     contentLayout->addWidget(styledLabel(text(reportReceivablesTitle), TextStyle::title,
                                          u"receivablesTitle"_s, m_content));
-    contentLayout->addWidget(m_noReceivables);
     contentLayout->addWidget(receivablesCard);
     contentLayout->addSpacing(4);
     contentLayout->addWidget(divider(m_content));
@@ -184,7 +198,7 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
     contentLayout->addWidget(jobsCard, 1);
 
     auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(24, 20, 24, 24);
+    columnLayout->setContentsMargins(columnMargin, 20, columnMargin, columnMargin);
     columnLayout->setSpacing(12);
     columnLayout->addLayout(header);
     columnLayout->addWidget(m_progress);
@@ -247,10 +261,9 @@ void AccountingReportsScreen::showReport(std::shared_ptr<const AccountingReportS
     m_jobRows->setReport(m_report);
     const int receivables = static_cast<int>(m_report->receivables.size());
     m_noReceivables->setVisible(receivables == 0);
-    m_receivables->parentWidget()->setVisible(receivables > 0);
-    if (receivables > 0)
-        m_receivables->setFixedHeight(std::min(receivables, shortListRows) *
-                                      AmountRowDelegate::rowHeight(m_receivables->font()));
+    m_receivables->setVisible(receivables > 0);
+    m_receivables->setFixedHeight(receivables *
+                                  AmountRowDelegate::rowHeight(m_receivables->font()));
     m_jobs->parentWidget()->setVisible(!m_report->jobs.empty());
 }
 

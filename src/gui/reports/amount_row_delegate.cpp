@@ -1,6 +1,7 @@
 #include "gui/reports/amount_row_delegate.h"
 
 #include "gui/reports/amount_row.h"
+#include "gui/widgets/elided_line.h"
 #include "gui/widgets/theme_colors.h"
 #include "money/money.h"
 
@@ -63,16 +64,15 @@ void AmountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     int y = row.top() + amountVerticalPadding;
     painter->setFont(title);
     painter->setPen(theme::onSurface());
-    painter->drawText(
-        QRect(left, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    painter->drawText(QRect(left, y, width, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      elidedLine(titleMetrics, index.data(Qt::DisplayRole).toString(), width));
     y += titleMetrics.height() + amountTitleGap;
     painter->setFont(option.font);
     painter->setPen(theme::onSurfaceVariant());
-    painter->drawText(QRect(left, y, width, option.fontMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      option.fontMetrics.elidedText(index.data(amount_row::subtitle).toString(),
-                                                    Qt::ElideRight, width));
+    painter->drawText(
+        QRect(left, y, width, option.fontMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        elidedLine(option.fontMetrics, index.data(amount_row::subtitle).toString(), width));
 
     if (index.row() + 1 < index.model()->rowCount(index.parent()))
         painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), theme::outlineVariant());

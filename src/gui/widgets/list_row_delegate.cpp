@@ -1,9 +1,13 @@
 #include "gui/widgets/list_row_delegate.h"
 
+#include "gui/widgets/elided_line.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/theme_colors.h"
 
 #include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -37,9 +41,9 @@ QFont chipFont(const QFont& base) {
     return font;
 }
 
-// Paints the chips right-aligned against right; returns their left edge.
-int paintChips(QPainter* painter, const QStringList& chips, int right, int middle,
-               const QFont& font) {
+// Paints the chips right-aligned against right.
+void paintChips(QPainter* painter, const QStringList& chips, int right, int middle,
+                const QFont& font) {
     const QFontMetrics metrics(font);
     painter->setFont(font);
     for (auto chip = chips.crbegin(); chip != chips.crend(); ++chip) {
@@ -52,7 +56,6 @@ int paintChips(QPainter* painter, const QStringList& chips, int right, int middl
         painter->drawText(box, Qt::AlignCenter, *chip);
         right -= width + chipGap;
     }
-    return right + chipGap;
 }
 
 // Paints the figures right-aligned in columns ending at right; returns the
@@ -79,8 +82,7 @@ ListRowDelegate::ListRowDelegate(char32_t leadingGlyph, QObject* parent)
     , m_menu(materialIcon(glyph::moreVertical, theme::onSurfaceVariant()))
     , m_menuDisabled(materialIcon(glyph::moreVertical, theme::disabled(theme::onSurfaceVariant())))
     , m_lock(materialIcon(glyph::lock, theme::onSurfaceVariant()))
-    , m_remove(materialIcon(glyph::deleteOutline, theme::onSurfaceVariant()))
-    , m_cancel(materialIcon(glyph::block, theme::onSurfaceVariant())) {}
+    , m_remove(materialIcon(glyph::deleteOutline, theme::onSurfaceVariant())) {}
 
 int ListRowDelegate::figureColumnWidth(const QFont& font) {
     return QFontMetrics(font).horizontalAdvance(u"-$0000000.00"_s);
@@ -93,6 +95,34 @@ QRect ListRowDelegate::trailingMarkRect(const QRect& rowRect) {
 
 int ListRowDelegate::textLeft() const {
     return m_leading.isNull() ? rowHorizontalPadding : rowHorizontalPadding + iconSize + iconGap;
+}
+
+int ListRowDelegate::textRight(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // Figures and chips stand right-aligned before the trailing mark.
+    int right = trailingMarkRect(option.rect).left() -
+                static_cast<int>(index.data(list_row::figures).toStringList().size()) *
+                    (figureColumnWidth(option.font) + figureGap);
+    const QFontMetrics chipMetrics(chipFont(option.font));
+    for (const QString& chip : index.data(list_row::chips).toStringList())
+        right -= chipMetrics.horizontalAdvance(chip) + 2 * chipPadding + chipGap;
+    return right - rowHorizontalPadding;
+}
+
+int ListRowDelegate::fullWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QFont title = rowTitleFont(option.font);
+    if (index.data(list_row::strongTitle).toBool())
+        title.setWeight(QFont::Bold);
+    int widest =
+        QFontMetrics(title).horizontalAdvance(index.data(Qt::DisplayRole).toString().simplified());
+    for (const QString& line : index.data(list_row::subtitleLines).toStringList())
+        widest = std::max(widest, option.fontMetrics.horizontalAdvance(line.simplified()));
+    return option.rect.width() - (textRight(option, index) - option.rect.left() - textLeft()) +
+           widest;
+}
+
+void ListRowDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                           const QModelIndex&) const {
+    editor->setGeometry(trailingMarkRect(option.rect));
 }
 
 QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -141,9 +171,6 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     case list_row::TrailingMark::remove:
         m_remove.paint(painter, trailing);
         break;
-    case list_row::TrailingMark::cancel:
-        m_cancel.paint(painter, trailing);
-        break;
     case list_row::TrailingMark::none:
         break;
     }
@@ -158,13 +185,12 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             ? trailing.left()
             : paintFigures(painter, figures, trailing.left() - figureGap, row, option.font);
     const QStringList chips = index.data(list_row::chips).toStringList();
-    const int chipsLeft = chips.isEmpty() ? figuresLeft
-                                          : paintChips(painter, chips, figuresLeft - chipGap,
-                                                       middle, chipFont(option.font));
+    if (!chips.isEmpty())
+        paintChips(painter, chips, figuresLeft - chipGap, middle, chipFont(option.font));
 
     // Stored text is painted as it is: never interpreted as markup.
     const int left = row.left() + textLeft();
-    const int width = chipsLeft - rowHorizontalPadding - left;
+    const int width = textRight(option, index) - left;
     QFont title = rowTitleFont(option.font);
     if (index.data(list_row::strongTitle).toBool())
         title.setWeight(QFont::Bold);
@@ -172,9 +198,9 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     int y = row.top() + rowVerticalPadding;
     painter->setFont(title);
     painter->setPen(theme::onSurface());
-    painter->drawText(
-        QRect(left, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    painter->drawText(QRect(left, y, width, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      elidedLine(titleMetrics, index.data(Qt::DisplayRole).toString(), width));
     y += titleMetrics.height() + rowTitleGap;
 
     painter->setFont(option.font);
@@ -182,8 +208,7 @@ void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QFontMetrics lineMetrics = option.fontMetrics;
     for (const QString& line : index.data(list_row::subtitleLines).toStringList()) {
         painter->drawText(QRect(left, y, width, lineMetrics.lineSpacing()),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          lineMetrics.elidedText(line, Qt::ElideRight, width));
+                          Qt::AlignLeft | Qt::AlignVCenter, elidedLine(lineMetrics, line, width));
         y += lineMetrics.lineSpacing();
     }
     painter->setOpacity(1.0);

@@ -26,9 +26,9 @@ enum Role {
     strongTitle,
 };
 
-// lock marks a row that cannot be changed; remove and cancel mark the row's
-// own destructive action, which the view takes from a click on the mark.
-enum class TrailingMark { chevron, menu, none, lock, remove, cancel };
+// lock marks a row that cannot be changed; remove marks the row's own
+// destructive action, which the view takes from a click on the mark.
+enum class TrailingMark { chevron, menu, none, lock, remove };
 } // namespace list_row
 
 // Paints a list row as plain text, without a widget per row: an optional
@@ -47,12 +47,22 @@ public:
     // The width of one figure column: a signed amount of millions of dollars.
     static int figureColumnWidth(const QFont& font);
 
+    // The narrowest row (option.rect's width) in which none of the row's
+    // texts is cut short.
+    int fullWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A widget set on a row (QAbstractItemView::setIndexWidget) is a mark the
+    // row acts through: it stands where the trailing mark is painted.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 
 private:
     int textLeft() const;
+    // Where the title and subtitle lines end: before the figures and chips.
+    int textRight(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     QIcon m_leading;
     QIcon m_chevron;
@@ -60,7 +70,6 @@ private:
     QIcon m_menuDisabled;
     QIcon m_lock;
     QIcon m_remove;
-    QIcon m_cancel;
 };
 
 } // namespace tolvane

@@ -41,6 +41,12 @@ void SummaryCard::setLines(const QString& mainLine, const QString& secondLine) {
     m_secondLine->setVisible(!secondLine.isEmpty());
 }
 
+void SummaryCard::setMainLineBold(bool bold) {
+    QFont font = m_mainLine->font();
+    font.setBold(bold);
+    m_mainLine->setFont(font);
+}
+
 void SummaryCard::setMainLineColor(const QColor& color) {
     QPalette palette = m_mainLine->palette();
     palette.setColor(QPalette::WindowText, color);

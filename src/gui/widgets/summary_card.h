@@ -19,6 +19,8 @@ public:
     void setLines(const QString& mainLine, const QString& secondLine);
     // For a main line that must stand out, as a loss does.
     void setMainLineColor(const QColor& color);
+    // For a main line that is the card's figure, as a total is.
+    void setMainLineBold(bool bold);
 
 private:
     QLabel* m_mainLine;
