@@ -1,12 +1,13 @@
 // Instants and calendar dates read from stored or imported text: what is
 // accepted is written in the one stored form, and that form reads back to
-// the same value.
+// the same value, instants to the millisecond.
 #include "fuzz_check.h"
 #include "platform/errors.h"
 #include "storage/calendar_date.h"
 #include "storage/instant.h"
 
 #include <algorithm>
+#include <chrono>
 
 using namespace tolvane;
 using namespace Qt::StringLiterals;
@@ -29,8 +30,10 @@ void checkInstant(const QString& text) {
     } catch (const FormatError&) {
         fuzzCheck(false, "an accepted instant's text reads back", text + u" -> "_s + written);
     }
-    fuzzCheck(again == instant, "an instant reads back to the same time",
-              text + u" -> "_s + written);
+    // The stored form keeps whole milliseconds: it reads back to the instant
+    // rounded down to one.
+    fuzzCheck(again == std::chrono::floor<std::chrono::milliseconds>(instant),
+              "an instant reads back to the same millisecond", text + u" -> "_s + written);
 }
 
 void checkDate(const QString& text) {

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "storage/legacy_database.h"
 #include "storage/statement_failure_seam.h"
+#include "storage/windows_database_key_store.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -410,12 +411,19 @@ private slots:
             const QString copy = folder.filePath(u"tolvane.db"_s);
             if (QFile::exists(startFile))
                 QVERIFY(QFile::copy(startFile, copy));
-            Business business(keyStorePath, copy, legacyAccounts());
+            // A first start makes its own key: a key that has held data is
+            // never given a new, empty business.
+            const bool firstStart = tested.olderVersion == 0;
+            const QString attemptKeyStore =
+                firstStart ? folder.filePath(u"tolvane-key-store.dat"_s) : keyStorePath;
+            if (firstStart)
+                WindowsDatabaseKeyStore(attemptKeyStore).getOrCreateKey();
+            Business business(attemptKeyStore, copy, legacyAccounts());
             business.clock.set(start.clock.now());
             if (!tested.olderVersion)
                 business.database.open();
             if (statement == 1)
-                before = state(business, keyStorePath);
+                before = state(business, attemptKeyStore);
 
             std::optional<DatabaseError> error;
             seam::failAt(statement);
@@ -430,7 +438,7 @@ private slots:
             }
             if (!seam::disarm()) {
                 QVERIFY2(!error, qPrintable(error ? error->message() : QString()));
-                QVERIFY(state(business, keyStorePath) != before);
+                QVERIFY(state(business, attemptKeyStore) != before);
                 break;
             }
             QVERIFY2(error,
@@ -439,7 +447,7 @@ private slots:
             QCOMPARE(error->message(), seam::injectedMessage(statement));
             if (business.database.isOpen())
                 QVERIFY(!business.database.connection().inTransaction());
-            const QStringList after = state(business, keyStorePath);
+            const QStringList after = state(business, attemptKeyStore);
             QVERIFY2(after == before, qPrintable(u"after statement %1: %2"_s.arg(statement).arg(
                                           firstDifference(before, after))));
 
