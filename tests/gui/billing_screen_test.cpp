@@ -407,10 +407,12 @@ private slots:
                          {"account", "amount_cents", "unapplied_cents", "reference", "state"}),
                  QStringList{u"customer|5000|5000|chq 7|posted"_s});
 
-        // Only the row's void mark asks; a click elsewhere on the row does not.
+        // Only the row's void mark asks; a click elsewhere on the row selects it.
         QListView* payments = harness.list(u"paymentList"_s);
         harness.clickRow(u"paymentList"_s, 0, false);
         QVERIFY(!openConfirmation(harness.screen));
+        QCOMPARE(payments->currentIndex().row(), 0);
+        QVERIFY(payments->selectionModel()->isRowSelected(0));
         auto* mark = payments->findChild<QAbstractButton*>(u"voidPaymentButton"_s);
         QVERIFY(mark);
         QCOMPARE(mark->accessibleName(), u"Void payment"_s);

@@ -16,6 +16,7 @@
 #include "gui/widgets/card_frame.h"
 #include "gui/widgets/common_texts.h"
 #include "gui/widgets/confirmation_dialog.h"
+#include "gui/widgets/empty_state.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/narrow_stacking.h"
@@ -160,9 +161,8 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
     m_jobList->setItemDelegate(new ListRowDelegate(glyph::sunny, m_jobList));
     m_jobList->setUniformItemSizes(true);
     m_jobList->setFrameShape(QFrame::StyledPanel);
-    auto* noJobs = styledLabel(QString::fromUtf16(noJobsScheduledMessage), TextStyle::secondary,
-                               u"noJobsLabel"_s, day);
-    noJobs->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QLabel* noJobs =
+        makeEmptyState(QString::fromUtf16(noJobsScheduledMessage), u"noJobsLabel"_s, day);
     m_jobsArea = new QStackedWidget(day);
     m_jobsArea->setObjectName(u"scheduledJobsArea"_s);
     m_jobsArea->insertWidget(noJobsPage, noJobs);

@@ -7,6 +7,7 @@
 #include "gui/jobs/saved_address_list_model.h"
 #include "gui/widgets/activating_list_view.h"
 #include "gui/widgets/buttons.h"
+#include "gui/widgets/empty_state.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/progress_ring.h"
@@ -76,8 +77,8 @@ CustomerAddressScreen::CustomerAddressScreen(WorkspaceServices services, Custome
     m_message = styledLabel(QString(), TextStyle::error, u"messageLabel"_s, column);
     m_message->setWordWrap(true);
     m_message->hide();
-    m_empty = styledLabel(QString::fromUtf16(noSavedAddressesText), TextStyle::body,
-                          u"noSavedAddressesLabel"_s, column);
+    m_empty = makeEmptyState(QString::fromUtf16(noSavedAddressesText), u"noSavedAddressesLabel"_s,
+                             column);
     m_model = new SavedAddressListModel(this);
     m_list = new ActivatingListView(column);
     m_list->setObjectName(u"savedAddressList"_s);

@@ -16,6 +16,7 @@
 #include "gui/widgets/column_layout.h"
 #include "gui/widgets/common_texts.h"
 #include "gui/widgets/confirmation_dialog.h"
+#include "gui/widgets/empty_state.h"
 #include "gui/widgets/list_row_delegate.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/narrow_stacking.h"
@@ -221,9 +222,7 @@ JobHistoryScreen::JobHistoryScreen(WorkspaceServices services, PageStack& /*page
     m_list->setObjectName(u"historyList"_s);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ListRowDelegate(0, m_list));
-    auto* empty =
-        styledLabel(text(noHistoryEntriesText), TextStyle::secondary, u"noHistoryLabel"_s, nullptr);
-    empty->setAlignment(Qt::AlignCenter);
+    QLabel* empty = makeEmptyState(text(noHistoryEntriesText), u"noHistoryLabel"_s);
     m_history = new QStackedWidget;
     m_history->setObjectName(u"historyArea"_s);
     m_history->insertWidget(emptyHistoryPage, empty);

@@ -24,4 +24,10 @@ void ActivatingListView::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
+bool ActivatingListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == NoEditTriggers && event && event->type() == QEvent::MouseButtonPress)
+        return false;
+    return QListView::edit(index, trigger, event);
+}
+
 } // namespace tolvane

@@ -17,6 +17,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A mark widget set on a row takes its own clicks; a press elsewhere on
+    // the row selects the row instead of moving the focus to the mark.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 };
 
 } // namespace tolvane
