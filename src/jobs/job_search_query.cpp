@@ -67,27 +67,110 @@ std::string tokenCondition(JobAddressSearchScope scope) {
            ")";
 }
 
-} // namespace
+// A token the trigram index finds every match of: three characters or more
+// as the engine counts them (code points of its UTF-8), and no NUL, which
+// ends the text both the index's query and LIKE read.
+bool isIndexedToken(const QString& token) {
+    if (token.contains(QChar(u'\0')))
+        return false;
+    qsizetype characters = 0;
+    for (const char byte : token.toUtf8()) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+            ++characters;
+    }
+    return characters >= 3;
+}
 
-SearchStatement jobSearchQuery(const QString& query, JobAddressSearchScope scope,
-                               std::optional<int> statusCode) {
-    SearchStatement search{std::string(selectAndJoins), {}};
-    std::string conditions;
+QStringList indexedTokens(const QStringList& tokens) {
+    QStringList indexed;
+    for (const QString& token : tokens) {
+        if (isIndexedToken(token))
+            indexed << token;
+    }
+    return indexed;
+}
+
+// The index's query: each token as a quoted string, so that nothing the user
+// typed reads as an operator, in the job's own text or the scope's address
+// copy. The index folds case more widely than LIKE does and so finds a few
+// jobs too many; the token conditions drop them.
+QString fullTextQuery(const QStringList& tokens, JobAddressSearchScope scope) {
+    const QString columns = scope == JobAddressSearchScope::service
+                                ? u"{job_text service_text} : "_s
+                                : u"{job_text billing_text} : "_s;
+    QStringList phrases;
+    for (QString token : tokens)
+        phrases << columns + u'"' + token.replace(u'"', u"\"\""_s) + u'"';
+    return phrases.join(u" AND "_s);
+}
+
+// Where the statement takes its jobs from, before the token conditions.
+struct JobSource {
+    // Joined in front of the token conditions; empty for none.
+    std::string condition;
+    SqlParams params;
+    std::string_view statusCondition;
+};
+
+// Every job, or every job of the status through its index.
+JobSource everyJob() {
+    return {{}, {}, "j.current_status = ?"};
+}
+
+// The jobs that can match every indexed token: those the index finds with all
+// of them, and those numbered with one of them, which may hold it nowhere
+// else. The status is only checked on them ("+" keeps the engine from reading
+// every job of the status through its index instead).
+JobSource indexCandidates(const QStringList& indexed, JobAddressSearchScope scope) {
+    JobSource source{
+        "j.job_id IN (SELECT job_id FROM job_search_text WHERE job_search_text MATCH ?",
+        {fullTextQuery(indexed, scope)},
+        "+j.current_status = ?"};
+    for (const QString& token : indexed) {
+        source.condition += " UNION ALL SELECT job_id FROM job WHERE job_number = ? COLLATE NOCASE"
+                            " UNION ALL SELECT job_id FROM job WHERE original_job_number = ?"
+                            " COLLATE NOCASE";
+        source.params.insert(source.params.end(), {token, token});
+    }
+    source.condition += ")";
+    return source;
+}
+
+SearchStatement jobSearch(const JobSource& source, const QStringList& tokens,
+                          JobAddressSearchScope scope, std::optional<int> statusCode) {
+    SearchStatement search{std::string(selectAndJoins), source.params};
+    std::string conditions = source.condition;
     const std::string perToken = tokenCondition(scope);
-    for (const auto& token : searchTokens(query)) {
+    for (const auto& token : tokens) {
         appendCondition(conditions, perToken);
         search.params.insert(search.params.end(), {token, token});
         search.params.insert(search.params.end(), likeComparisonsPerToken,
                              containsLikePattern(token));
     }
     if (statusCode) {
-        appendCondition(conditions, "j.current_status = ?");
+        appendCondition(conditions, source.statusCondition);
         search.params.emplace_back(std::int64_t{*statusCode});
     }
     if (!conditions.empty())
         search.sql.append(" WHERE ").append(conditions);
     search.sql += " ORDER BY j.created_at DESC;";
     return search;
+}
+
+} // namespace
+
+SearchStatement jobSearchQuery(const QString& query, JobAddressSearchScope scope,
+                               std::optional<int> statusCode) {
+    const QStringList tokens = searchTokens(query);
+    const QStringList indexed = indexedTokens(tokens);
+    // The one choice between the two statements.
+    return jobSearch(indexed.isEmpty() ? everyJob() : indexCandidates(indexed, scope), tokens,
+                     scope, statusCode);
+}
+
+SearchStatement scanningJobSearchQuery(const QString& query, JobAddressSearchScope scope,
+                                       std::optional<int> statusCode) {
+    return jobSearch(everyJob(), searchTokens(query), scope, statusCode);
 }
 
 } // namespace tolvane

@@ -9,8 +9,15 @@ namespace tolvane {
 
 // The job search statement: every token of the query must match the exact job
 // number, or any searched column in the scope's address copy; the status code,
-// when given, must match too.
+// when given, must match too. When a token can be looked up in the full-text
+// index, only the jobs the index and the job numbers offer are compared;
+// the rows are those of the scanning statement below, in the same order.
 SearchStatement jobSearchQuery(const QString& query, JobAddressSearchScope scope,
                                std::optional<int> statusCode);
+
+// The same search comparing every job: the statement for queries without an
+// indexed token, and the reference the indexed one is checked against.
+SearchStatement scanningJobSearchQuery(const QString& query, JobAddressSearchScope scope,
+                                       std::optional<int> statusCode);
 
 } // namespace tolvane

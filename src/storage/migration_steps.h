@@ -36,5 +36,6 @@ void makeJobStatusNumeric(SqliteConnection& connection);         // 10
 void orderAndAuditJobHistory(SqliteConnection& connection);      // 11
 void ensureAppointmentDisposition(SqliteConnection& connection); // 12
 void addBillingDocuments(SqliteConnection& connection);          // 13
+void addJobSearchIndex(SqliteConnection& connection);            // 14
 
 } // namespace tolvane::migration

@@ -17,11 +17,11 @@ constexpr std::array<MigrationStep, currentSchemaVersion> migrationSteps = {
     migration::createAppointments,        migration::addJobHistory,
     migration::createBillingLedger,       migration::makeJobStatusNumeric,
     migration::orderAndAuditJobHistory,   migration::ensureAppointmentDisposition,
-    migration::addBillingDocuments,
+    migration::addBillingDocuments,       migration::addJobSearchIndex,
 };
 
-static_assert(currentSchemaVersion == 13, "the version statement below names the current version");
-constexpr std::string_view storeCurrentVersion = "PRAGMA user_version = 13;";
+static_assert(currentSchemaVersion == 14, "the version statement below names the current version");
+constexpr std::string_view storeCurrentVersion = "PRAGMA user_version = 14;";
 
 } // namespace
 

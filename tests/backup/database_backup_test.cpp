@@ -201,7 +201,7 @@ private slots:
         QTest::newRow("an empty file") << u"empty"_s << foreign;
         QTest::newRow("a plain SQLite file") << u"sqlite"_s << foreign;
         QTest::newRow("a later file format") << u"format 2"_s << newer;
-        QTest::newRow("a database of a newer schema") << u"schema 14"_s << newer;
+        QTest::newRow("a database of a newer schema") << u"newer schema"_s << newer;
     }
 
     // Every refusal is found before anything in the data folder is touched:
@@ -211,8 +211,9 @@ private slots:
         QFETCH(QString, sentence);
         ScopedUserFolders folders;
         DataFolder source(folders.path(u"source"_s), backupMarker);
-        if (damage == u"schema 14"_s)
-            source.business->database.connection().execute("PRAGMA user_version = 14;");
+        if (damage == u"newer schema"_s)
+            source.business->database.connection().executeOnce(
+                "PRAGMA user_version = " + std::to_string(currentSchemaVersion + 1) + ";");
         const QString backup = folders.path(u"backup.tvbackup"_s);
         backUpDatabase(source.business->database.connection(), backup, backupPassphrase);
         QByteArray bytes = test::readFileBytes(backup);

@@ -30,7 +30,7 @@ INSERT INTO job (job_id, customer_id, job_number, current_status, service_addres
         SqliteConnection& connection = legacy.connection();
         migrateSchema(connection);
 
-        QCOMPARE(connection.userVersion(), 13);
+        QCOMPARE(connection.userVersion(), currentSchemaVersion);
         QCOMPARE(
             rowImages(connection, "SELECT * FROM address ORDER BY address_id;"),
             (QStringList{

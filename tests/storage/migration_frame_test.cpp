@@ -118,8 +118,8 @@ private slots:
     void currentOrLaterVersionRunsNothing_data() {
         QTest::addColumn<int>("version");
         QTest::addColumn<bool>("migrates");
-        QTest::newRow("current") << 13 << false;
-        QTest::newRow("later") << 14 << false;
+        QTest::newRow("current") << currentSchemaVersion << false;
+        QTest::newRow("later") << currentSchemaVersion + 1 << false;
         QTest::newRow("control: new file") << 0 << true;
     }
 
@@ -167,9 +167,14 @@ INSERT INTO invoice_line (line_id, invoice_id, source_entry_id, position, catego
 )sql");
         SqliteConnection& connection = legacy.connection();
         QStringList expected = databaseDump(connection);
-        expected.first() = u"user_version 13"_s;
+        expected.first() = u"user_version %1"_s.arg(currentSchemaVersion);
         migrateSchema(connection);
-        QCOMPARE(databaseDump(connection), expected);
+        // The job search index comes after step 13 and is added to every file.
+        QStringList migrated = databaseDump(connection);
+        migrated.removeIf([](const QString& line) {
+            return line.contains(u"job_search"_s) || line.contains(u"job_original_job_number"_s);
+        });
+        QCOMPARE(migrated, expected);
     }
 
     void version11AppointmentGainsMissingDisposition() {

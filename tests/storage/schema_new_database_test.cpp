@@ -1,4 +1,6 @@
 #include "storage/migration_steps.h"
+#include "storage/schema_migration.h"
+#include "support/database_dump.h"
 #include "support/test_database.h"
 #include "support/test_registry.h"
 
@@ -39,22 +41,50 @@ private slots:
     void reachesCurrentVersionWithEveryTable() {
         TestDatabase database;
         SqliteConnection& connection = database.connection();
-        QCOMPARE(connection.userVersion(), 13);
-        QCOMPARE(schemaObjectNames(connection, "table"),
-                 (QStringList{u"account_payment"_s, u"accounting_audit"_s, u"address"_s,
-                              u"application_metadata"_s, u"appointment"_s, u"billing_entry"_s,
-                              u"customer"_s, u"customer_service_address"_s, u"invoice"_s,
-                              u"invoice_line"_s, u"job"_s, u"job_event"_s, u"job_event_audit"_s,
-                              u"local_role"_s, u"local_user"_s, u"payment_allocation"_s}));
+        QCOMPARE(connection.userVersion(), currentSchemaVersion);
+        QCOMPARE(schemaObjectNames(connection, "table"), (QStringList{u"account_payment"_s,
+                                                                      u"accounting_audit"_s,
+                                                                      u"address"_s,
+                                                                      u"application_metadata"_s,
+                                                                      u"appointment"_s,
+                                                                      u"billing_entry"_s,
+                                                                      u"customer"_s,
+                                                                      u"customer_service_address"_s,
+                                                                      u"invoice"_s,
+                                                                      u"invoice_line"_s,
+                                                                      u"job"_s,
+                                                                      u"job_event"_s,
+                                                                      u"job_event_audit"_s,
+                                                                      u"job_search_key"_s,
+                                                                      u"job_search_text"_s,
+                                                                      u"job_search_text_config"_s,
+                                                                      u"job_search_text_content"_s,
+                                                                      u"job_search_text_data"_s,
+                                                                      u"job_search_text_docsize"_s,
+                                                                      u"job_search_text_idx"_s,
+                                                                      u"local_role"_s,
+                                                                      u"local_user"_s,
+                                                                      u"payment_allocation"_s}));
         QCOMPARE(schemaObjectNames(connection, "index"),
-                 (QStringList{u"account_payment_payer_date"_s, u"accounting_audit_record_time"_s,
-                              u"appointment_date_period"_s, u"appointment_job"_s,
-                              u"billing_entry_job_date"_s, u"customer_name"_s,
-                              u"customer_one_default_service_address"_s, u"invoice_job_state"_s,
-                              u"invoice_line_source"_s, u"invoice_payer_state"_s,
-                              u"job_billing_address"_s, u"job_contract_id"_s, u"job_customer"_s,
-                              u"job_event_audit_event_time"_s, u"job_event_job_order"_s,
-                              u"job_service_address"_s, u"job_status"_s, u"local_user_login_name"_s,
+                 (QStringList{u"account_payment_payer_date"_s,
+                              u"accounting_audit_record_time"_s,
+                              u"appointment_date_period"_s,
+                              u"appointment_job"_s,
+                              u"billing_entry_job_date"_s,
+                              u"customer_name"_s,
+                              u"customer_one_default_service_address"_s,
+                              u"invoice_job_state"_s,
+                              u"invoice_line_source"_s,
+                              u"invoice_payer_state"_s,
+                              u"job_billing_address"_s,
+                              u"job_contract_id"_s,
+                              u"job_customer"_s,
+                              u"job_event_audit_event_time"_s,
+                              u"job_event_job_order"_s,
+                              u"job_original_job_number"_s,
+                              u"job_service_address"_s,
+                              u"job_status"_s,
+                              u"local_user_login_name"_s,
                               u"payment_allocation_invoice"_s}));
         QCOMPARE(
             schemaObjectNames(connection, "trigger"),
@@ -65,7 +95,10 @@ private slots:
                 u"issued_invoice_line_immutable_insert"_s,
                 u"issued_invoice_line_immutable_update"_s, u"job_event_audit_append_only_delete"_s,
                 u"job_event_audit_append_only_update"_s, u"job_event_require_ordering_on_insert"_s,
-                u"job_event_require_ordering_on_update"_s}));
+                u"job_event_require_ordering_on_update"_s, u"job_search_after_customer_delete"_s,
+                u"job_search_after_customer_insert"_s, u"job_search_after_customer_update"_s,
+                u"job_search_after_job_delete"_s, u"job_search_after_job_insert"_s,
+                u"job_search_after_job_update"_s}));
     }
 
     void holdsOnlyTheRoleRows() {
@@ -80,14 +113,12 @@ private slots:
         QCOMPARE(QStringList(roles.begin(), roles.end()), expectedRoles);
         QCOMPARE(expectedRoles.first(), u"customer"_s);
         QCOMPARE(expectedRoles.last(), u"developer"_s);
-        for (const QString& table : schemaObjectNames(connection, "table")) {
+        // The full-text index's own tables hold the engine's bookkeeping, not rows.
+        for (const auto& [table, rowsQuery] : test::tableRowQueries(connection)) {
             if (table == u"local_role"_s)
                 continue;
-            // Table names come from sqlite_master, never from outside input.
-            const std::string count =
-                "SELECT count(*) AS row_count FROM " + table.toStdString() + ";";
-            const auto rows = connection.queryOne(
-                count, {}, [](const SqlRow& row) { return row.integer("row_count"); });
+            std::size_t rows = 0;
+            connection.forEachRow(rowsQuery, {}, [&](const SqlRow&) { ++rows; });
             QVERIFY2(rows == 0, qPrintable(table));
         }
     }

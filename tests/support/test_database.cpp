@@ -1,4 +1,5 @@
 #include "support/test_database.h"
+#include "support/database_dump.h"
 
 namespace tolvane::test {
 
@@ -17,17 +18,12 @@ std::int64_t TestDatabase::count(std::string_view sql, const SqlParams& params) 
 
 QString TestDatabase::contents() {
     SqliteConnection& connection = this->connection();
-    const auto tables =
-        connection.queryAll("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;",
-                            {}, [](const SqlRow& row) { return row.text("name").toStdString(); });
     QString text;
-    for (const std::string& table : tables) {
-        text += QString::fromStdString(table) + u'\n';
-        // Table names come from sqlite_master, never from outside input.
-        connection.forEachRow("SELECT * FROM " + table + " ORDER BY rowid;", {},
-                              [&](const SqlRow& row) {
-                                  text += QString::fromStdString(row.toJson().dump()) + u'\n';
-                              });
+    for (const auto& [table, query] : tableRowQueries(connection)) {
+        text += table + u'\n';
+        connection.forEachRow(query, {}, [&](const SqlRow& row) {
+            text += QString::fromStdString(row.toJson().dump()) + u'\n';
+        });
     }
     return text;
 }
