@@ -44,7 +44,13 @@ CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot,
                         .keyStore = *m_keyStore,
                         .databasePath = m_databasePath,
                         .clock = m_clock,
-                        .reopen = [this] { openAndImport(); },
+                        // The restore checked every page of the copy it put
+                        // in place, just before its migration wrote.
+                        .reopen =
+                            [this] {
+                                openAndImport();
+                                m_database->takeDeferredPageCheck();
+                            },
                     });
 }
 
@@ -56,8 +62,18 @@ void CompositionRoot::start() {
     if (!holdDataFolder())
         return;
     deliver(
-        this, m_executor.run([this] { openAndImport(); }),
-        [this] { buildServicesAndShowApplication(); }, [this] { showStartupFailure(); });
+        this, m_executor.run([this] {
+            openAndImport();
+            startPageCheck();
+        }),
+        [this] {
+            buildServicesAndShowApplication();
+            followPageCheck();
+        },
+        [this] { showStartupFailure(); });
+    // Queued before any screen can ask for work, so that none runs before
+    // every page has been found whole.
+    m_executor.run([this] { holdWorkUntilPageCheckEnds(); });
 }
 
 void CompositionRoot::openAndImport() {
@@ -66,8 +82,44 @@ void CompositionRoot::openAndImport() {
     m_steering->open();
     m_database->open();
     SqlCipherLocalIdentityRepository accounts(*m_database);
+    m_accountsExist = accounts.hasAccounts();
+    if (m_accountsExist)
+        return;
+    // A write follows at once: the earlier release's accounts, or the first
+    // administrator. A database without accounts is a new business, so
+    // reading all its pages first costs next to nothing.
+    m_database->checkEveryPageNow();
     SecureLocalIdentityRepository legacyAccounts(*m_credentialStorage);
-    LegacyIdentityImporter(legacyAccounts, accounts).importIfRequired();
+    m_accountsExist = LegacyIdentityImporter(legacyAccounts, accounts).importIfRequired() > 0;
+}
+
+void CompositionRoot::startPageCheck() {
+    std::optional<DeferredPageCheck> check = m_database->takeDeferredPageCheck();
+    if (!check)
+        return;
+    QPromise<void> outcome;
+    m_pageCheck = outcome.future();
+    outcome.start();
+    m_pageCheckThread =
+        std::jthread([check = std::move(*check), outcome = std::move(outcome)]() mutable {
+            try {
+                check.run();
+            } catch (...) {
+                outcome.setException(std::current_exception());
+            }
+            outcome.finish();
+        });
+}
+
+void CompositionRoot::holdWorkUntilPageCheckEnds() {
+    if (m_pageCheck && failureOf(*m_pageCheck))
+        m_database->close();
+}
+
+void CompositionRoot::followPageCheck() {
+    if (m_pageCheck)
+        deliver(
+            this, *m_pageCheck, [] {}, [this] { showStartupFailure(); });
 }
 
 QFuture<void> CompositionRoot::backUp(const QString& targetPath, const QString& passphrase) {
@@ -126,23 +178,26 @@ void CompositionRoot::buildServicesAndShowApplication() {
         m_signInService = std::make_unique<LocalSignInService>(*m_identityRepository,
                                                                LocalPasswordHasher(), m_clock);
     }
-    show(std::make_unique<TolvaneApp>(WorkspaceServices{
-        .signInService = *m_signInService,
-        .database = *m_database,
-        .actingUserSeat = *m_customerJobRepository,
-        .executor = m_executor,
-        .customerJobs = *m_customerJobRepository,
-        .scheduling = *m_customerJobRepository,
-        .billing = *m_customerJobRepository,
-        .printing = m_printing,
-        .clock = m_clock,
-        .recovery = *this,
-        .files = *m_files,
-        .userAdministration =
-            [repository = m_identityRepository.get()](const LocalIdentity& signedIn) {
-                return LocalUserAdministrationClient(*repository, LocalPasswordHasher(), signedIn);
-            },
-    }));
+    show(std::make_unique<TolvaneApp>(
+        WorkspaceServices{
+            .signInService = *m_signInService,
+            .database = *m_database,
+            .actingUserSeat = *m_customerJobRepository,
+            .executor = m_executor,
+            .customerJobs = *m_customerJobRepository,
+            .scheduling = *m_customerJobRepository,
+            .billing = *m_customerJobRepository,
+            .printing = m_printing,
+            .clock = m_clock,
+            .recovery = *this,
+            .files = *m_files,
+            .userAdministration =
+                [repository = m_identityRepository.get()](const LocalIdentity& signedIn) {
+                    return LocalUserAdministrationClient(*repository, LocalPasswordHasher(),
+                                                         signedIn);
+                },
+        },
+        m_accountsExist));
 }
 
 // A restore is offered only while this copy holds the data folder. The files

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace tolvane {
 
@@ -62,6 +63,15 @@ private:
     bool holdDataFolder();
     // On the worker: the open of a start, then the earlier release's accounts.
     void openAndImport();
+    // On the worker, after the start's open: the check of every page that the
+    // open left, started on a thread of its own.
+    void startPageCheck();
+    // On the worker, as its first work after the start's open: waits for the
+    // page check, and closes the database when a page is damaged, so that no
+    // work held behind reaches the file.
+    void holdWorkUntilPageCheckEnds();
+    // The failure screen replaces the window when the page check fails.
+    void followPageCheck();
     void buildServicesAndShowApplication();
     // The notice says what just happened, when there is something to say.
     void showStartupFailure(const QString& notice = QString());
@@ -81,6 +91,14 @@ private:
     std::unique_ptr<LocalSignInService> m_signInService;
     std::unique_ptr<FileChooser> m_files;
     std::unique_ptr<ExecutorDatabaseRecovery> m_recovery;
+    // What the last open found, so the first page shows sign-in or setup at
+    // once, while the executor may still be held by the page check.
+    bool m_accountsExist = false;
+    // The page check's outcome; none when the open checked every page itself.
+    std::optional<QFuture<void>> m_pageCheck;
+    // The check cannot be stopped part way (the engine reads the whole file in
+    // one call): closing the program meanwhile lets it end, then joins it.
+    std::jthread m_pageCheckThread;
     // Declared after the services it runs against, so it is stopped first.
     DatabaseExecutor m_executor;
     std::unique_ptr<QWidget> m_window;

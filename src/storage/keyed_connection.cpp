@@ -3,6 +3,8 @@
 #include "platform/wiped.h"
 #include "storage/local_sqlcipher_database.h"
 
+#include <QMutex>
+
 #include <sqlcipher/sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -39,8 +41,10 @@ std::string rawKeyLiteral(const QByteArray& key) {
     return aroundRawKey({}, key, {});
 }
 
-std::unique_ptr<SqliteConnection> openKeyedConnection(const QString& path, const QByteArray& key) {
-    auto connection = std::make_unique<SqliteConnection>(path);
+std::unique_ptr<SqliteConnection> openKeyedConnectionUnchecked(const QString& path,
+                                                               const QByteArray& key,
+                                                               SqliteConnection::Access access) {
+    auto connection = std::make_unique<SqliteConnection>(path, access);
     // Leaving this function by an exception destroys the connection, closing it.
     // The engine would otherwise write its own diagnostics to standard error.
     connection->execute("PRAGMA cipher_log_level = NONE;");
@@ -55,15 +59,80 @@ std::unique_ptr<SqliteConnection> openKeyedConnection(const QString& path, const
     if (!isSqlCipher)
         throw StateError(QString::fromUtf16(engineNotSqlCipherSentence));
     connection->execute("SELECT count(*) FROM sqlite_master;");
-    // Every page's authentication code, read from the file before anything
-    // is written: a page damaged on disk stops here instead of failing some
-    // later read, or a write made on top of it.
+    return connection;
+}
+
+void checkEveryPage(SqliteConnection& connection) {
+    // The check reads each page's authentication code from the file, so a
+    // page damaged on disk stops here instead of failing some later read, or
+    // a write made on top of it.
     if (const auto damage =
-            connection->queryOne("PRAGMA cipher_integrity_check;", {}, [](const SqlRow& row) {
+            connection.queryOne("PRAGMA cipher_integrity_check;", {}, [](const SqlRow& row) {
                 return row.text("cipher_integrity_check");
             }))
         throw DatabaseError(SQLITE_CORRUPT, *damage);
+}
+
+std::unique_ptr<SqliteConnection> openKeyedConnection(const QString& path, const QByteArray& key) {
+    auto connection = openKeyedConnectionUnchecked(path, key);
+    checkEveryPage(*connection);
     return connection;
 }
+
+DeferredPageCheck::DeferredPageCheck(QString path, QByteArray key)
+    : m_path(std::move(path))
+    , m_key(std::move(key)) {}
+
+DeferredPageCheck::DeferredPageCheck(DeferredPageCheck&& other) noexcept
+    : m_path(std::move(other.m_path))
+    , m_key(std::move(other.m_key)) {}
+
+DeferredPageCheck& DeferredPageCheck::operator=(DeferredPageCheck&& other) noexcept {
+    if (this != &other) {
+        // The key held until now is wiped as it goes.
+        const DeferredPageCheck previous(std::move(*this));
+        m_path = std::move(other.m_path);
+        m_key = std::move(other.m_key);
+    }
+    return *this;
+}
+
+DeferredPageCheck::~DeferredPageCheck() {
+    const WipedOnExit wiped(m_key);
+}
+
+void DeferredPageCheck::run() const {
+    page_check_seam::reached();
+    const auto connection =
+        openKeyedConnectionUnchecked(m_path, m_key, SqliteConnection::Access::readOnly);
+    checkEveryPage(*connection);
+}
+
+#ifdef TOLVANE_TEST_SEAMS
+namespace page_check_seam {
+namespace {
+
+QMutex holdLock;
+std::function<void()> chosenHold;
+
+} // namespace
+
+void holdWith(std::function<void()> hold) {
+    const QMutexLocker locked(&holdLock);
+    chosenHold = std::move(hold);
+}
+
+void reached() {
+    std::function<void()> hold;
+    {
+        const QMutexLocker locked(&holdLock);
+        hold = chosenHold;
+    }
+    if (hold)
+        hold();
+}
+
+} // namespace page_check_seam
+#endif
 
 } // namespace tolvane

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane {
@@ -60,20 +62,40 @@ void LocalSqlCipherDatabase::open() {
     const WipedOnExit wipedText(keyText);
     QByteArray key = decodeDatabaseKey(keyText);
     const WipedOnExit wipedKey(key);
-    auto connection = openKeyedConnection(path, key);
+    auto connection = openKeyedConnectionUnchecked(path, key);
     connection->execute("PRAGMA foreign_keys = ON;");
     // Per-connection settings, nothing in the file: a page cache that holds the
     // working set of a large business (the engine's 2 MB default decrypts the
     // same pages again on every search), and sorting space in memory.
     connection->execute(pageCacheStatement);
     connection->execute("PRAGMA temp_store = MEMORY;");
+    // Reading every page of a large file takes seconds, so it is done at once
+    // only where a write follows at once: a migration.
+    std::optional<DeferredPageCheck> deferred;
+    if (connection->userVersion() < currentSchemaVersion)
+        checkEveryPage(*connection);
+    else
+        deferred.emplace(path, key);
     migrateSchema(*connection);
     m_keyStore.markKeyUsed();
     m_connection = std::move(connection);
+    m_deferredPageCheck = std::move(deferred);
 }
 
 void LocalSqlCipherDatabase::close() {
     m_connection.reset();
+    m_deferredPageCheck.reset();
+}
+
+std::optional<DeferredPageCheck> LocalSqlCipherDatabase::takeDeferredPageCheck() {
+    return std::exchange(m_deferredPageCheck, std::nullopt);
+}
+
+void LocalSqlCipherDatabase::checkEveryPageNow() {
+    if (!m_deferredPageCheck)
+        return;
+    checkEveryPage(connection());
+    m_deferredPageCheck.reset();
 }
 
 } // namespace tolvane

@@ -2,10 +2,12 @@
 
 #include "storage/application_database.h"
 #include "storage/database_key_store.h"
+#include "storage/keyed_connection.h"
 #include "storage/transaction.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace tolvane {
@@ -38,10 +40,22 @@ public:
     // a missing or empty file is made anew only while the store's key has
     // never held data. Once open, the store records that its key holds data.
     // On failure the connection is closed and the error propagates unchanged.
+    //
+    // Every page is checked before a migration writes. A file at the current
+    // version is opened without reading all its pages: its check is left
+    // for takeDeferredPageCheck() or checkEveryPageNow(), and nothing may be
+    // written until one of them has passed.
     void open();
     bool isOpen() const { return m_connection != nullptr; }
     // Closes the connection, so the file can be replaced; open() opens it again.
     void close();
+
+    // The check of every page that open() left, handed over once; nothing
+    // when open() checked every page itself or the check was taken.
+    std::optional<DeferredPageCheck> takeDeferredPageCheck();
+    // Runs the check that open() left, on the open connection, when there is
+    // one; for a start that is about to write.
+    void checkEveryPageNow();
     // The open connection; throws the "not open" state error when there is none.
     SqliteConnection& connection() override;
 
@@ -56,6 +70,7 @@ private:
     DatabaseKeyStore& m_keyStore;
     DatabasePathProvider m_pathProvider;
     std::unique_ptr<SqliteConnection> m_connection;
+    std::optional<DeferredPageCheck> m_deferredPageCheck;
 };
 
 } // namespace tolvane

@@ -178,15 +178,16 @@ QByteArray engineFileName(const QString& path) {
     return path.toUtf8();
 }
 
-SqliteConnection::SqliteConnection(const QString& path) {
+SqliteConnection::SqliteConnection(const QString& path, Access access) {
     static std::atomic<std::uint64_t> lastSerial = 0;
     m_serial = ++lastSerial;
     const QByteArray fileName = engineFileName(path);
     // A link planted under the database's name would lead the engine, and the
     // data written through it, elsewhere: such a name is refused.
+    const int flags = access == Access::readOnly ? SQLITE_OPEN_READONLY
+                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const int code =
-        sqlite3_open_v2(fileName.constData(), &m_handle,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+        sqlite3_open_v2(fileName.constData(), &m_handle, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (code != SQLITE_OK) {
         const QString message = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
                                          : QString::fromUtf8(sqlite3_errstr(code));

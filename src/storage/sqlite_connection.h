@@ -78,9 +78,16 @@ QByteArray engineFileName(const QString& path);
 // text and reused; values are only ever bound, never pasted into SQL.
 class SqliteConnection {
 public:
-    // Opens the file for reading and writing, creating it when missing. A path
-    // that passes through a symbolic link is refused (SQLITE_CANTOPEN).
-    explicit SqliteConnection(const QString& path);
+    enum class Access {
+        // Reading and writing, the file created when missing.
+        readWrite,
+        // Reading only, the file never created: the engine refuses any write.
+        readOnly,
+    };
+
+    // Opens the file as access says. A path that passes through a symbolic
+    // link is refused (SQLITE_CANTOPEN).
+    explicit SqliteConnection(const QString& path, Access access = Access::readWrite);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

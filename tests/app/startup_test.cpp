@@ -10,10 +10,12 @@
 #include "gui/identity/initial_account_setup_screen.h"
 #include "gui/widgets/confirmation_dialog.h"
 #include "gui/widgets/status_card.h"
+#include "gui/workspace/project_foundation_screen.h"
 #include "identity/local_password_hasher.h"
 #include "identity/sqlcipher_local_identity_repository.h"
 #include "platform/data_protection.h"
 #include "platform/errors.h"
+#include "storage/keyed_connection.h"
 #include "support/executor_hold.h"
 #include "support/file_bytes.h"
 #include "support/in_memory_credential_storage.h"
@@ -27,9 +29,11 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -154,6 +158,75 @@ bool damageFiles(const QString& damage, const ScopedUserFolders& folders, const 
         return true;
     }
     return false;
+}
+
+// A business of a first start with its administrator, closed again, whose
+// last pages hold a table that no part of the program reads: damage there is
+// found by nothing but the check of every page. With damaged, 16 bytes in
+// the middle of the last page are turned over.
+void prepareBusinessWithUnreadPages(const QString& rootFolder, bool damaged) {
+    {
+        CompositionRoot first(rootFolder);
+        startAndWait(first);
+        createAdministrator(first);
+    }
+    {
+        WindowsDatabaseKeyStore keyStore(rootFolder + u"/tolvane-key-store.dat"_s);
+        LocalSqlCipherDatabase database(keyStore, [&] { return rootFolder + u"/tolvane.db"_s; });
+        database.open();
+        database.connection().execute("CREATE TABLE filler (bytes BLOB);");
+        database.connection().execute("INSERT INTO filler VALUES (randomblob(65536));");
+    }
+    if (damaged) {
+        const QString database = rootFolder + u"/tolvane.db"_s;
+        const QByteArray pages = test::readFileBytes(database);
+        QVERIFY(test::writeFileBytes(database, flipped(pages, pages.size() - 4096 / 2, 16)));
+    }
+}
+
+// Holds the start's check of every page, on its own thread, until released;
+// released at the latest when it goes.
+class PageCheckHold {
+public:
+    PageCheckHold() {
+        page_check_seam::holdWith([gate = m_gate, reached = m_reached] {
+            *reached = true;
+            gate->acquire();
+        });
+    }
+    ~PageCheckHold() {
+        page_check_seam::holdWith(nullptr);
+        release();
+    }
+    PageCheckHold(const PageCheckHold&) = delete;
+    PageCheckHold& operator=(const PageCheckHold&) = delete;
+
+    bool reached() const { return *m_reached; }
+    void release() {
+        if (!m_released.exchange(true))
+            m_gate->release();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    std::shared_ptr<std::atomic<bool>> m_reached = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> m_released = false;
+};
+
+// Types the administrator's name and password into the shown sign-in form
+// and submits it.
+LocalSignInGate* submitSignIn(const CompositionRoot& root) {
+    auto* gate = qobject_cast<TolvaneApp*>(root.rootWindow())->bootstrap()->gate();
+    QTest::keyClicks(inputOf(gate, u"loginNameField"_s), u"admin"_s);
+    QTest::keyClicks(inputOf(gate, u"passwordField"_s), u"secret1"_s);
+    QTest::keyClick(inputOf(gate, u"passwordField"_s), Qt::Key_Return);
+    return gate;
+}
+
+bool showsWorkspace(const CompositionRoot& root) {
+    const auto* app = qobject_cast<TolvaneApp*>(root.rootWindow());
+    const auto* workspace = app ? app->findChild<ProjectFoundationScreen*>() : nullptr;
+    return workspace && workspace->isVisible();
 }
 
 // An earlier release's store holding one account, whose entry may be damaged.
@@ -546,6 +619,84 @@ private slots:
         LocalSqlCipherDatabase restored(keyStore, [&] { return rootFolder + u"/tolvane.db"_s; });
         restored.open();
         QVERIFY(!SqlCipherLocalIdentityRepository(restored).hasAccounts());
+    }
+
+    void theSignInWaitsForTheCheckOfEveryPage_data() {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("every page whole") << false;
+        QTest::newRow("a page the start does not read damaged") << true;
+    }
+
+    // A start that need not migrate shows sign-in at once and checks every
+    // page beside it. The sign-in asked for meanwhile waits for the check:
+    // it runs once the pages are found whole, and never when one is damaged,
+    // which brings the failure screen with nothing written.
+    void theSignInWaitsForTheCheckOfEveryPage() {
+        QFETCH(bool, damaged);
+        ScopedUserFolders folders;
+        const QString rootFolder = folders.path(u"root"_s);
+        QVERIFY(QDir().mkpath(rootFolder));
+        prepareBusinessWithUnreadPages(rootFolder, damaged);
+        const auto before = test::folderSnapshot(folders.root());
+
+        {
+            // Declared first, so that a failed check of this test releases
+            // the hold before the start's thread is joined.
+            std::unique_ptr<CompositionRoot> started;
+            PageCheckHold hold;
+            started = std::make_unique<CompositionRoot>(rootFolder);
+            CompositionRoot& root = *started;
+            startAndWait(root);
+            QVERIFY(showsSignIn(root));
+            QTRY_VERIFY(hold.reached());
+            const QPointer<LocalSignInGate> gate = submitSignIn(root);
+            const auto signInText = [&] {
+                return gate->findChild<QPushButton*>(u"signInButton"_s)->text();
+            };
+            QCOMPARE(signInText(), u"Signing in…"_s);
+            // Long enough for a sign-in that did not wait to come back.
+            QTest::qWait(1500);
+            QVERIFY(showsSignIn(root));
+            QVERIFY(!showsWorkspace(root));
+            QCOMPARE(signInText(), u"Signing in…"_s);
+
+            hold.release();
+            if (!damaged) {
+                QTRY_VERIFY_WITH_TIMEOUT(showsWorkspace(root), 20000);
+                return;
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(showsStartupFailure(root), 20000);
+            QVERIFY(!gate);
+            QVERIFY(root.rootWindow()->findChild<QPushButton*>(u"restoreButton"_s)->isVisible());
+        }
+        QCOMPARE(test::folderSnapshot(folders.root()), before);
+    }
+
+    // Closing the program while the check is held: the window goes at once,
+    // the check ends on its own thread, the sign-in held behind it runs
+    // against pages found whole, and the next start opens the data as usual.
+    void closingWhileTheCheckOfEveryPageRunsEndsCleanly() {
+        ScopedUserFolders folders;
+        const QString rootFolder = folders.path(u"root"_s);
+        QVERIFY(QDir().mkpath(rootFolder));
+        prepareBusinessWithUnreadPages(rootFolder, false);
+        {
+            std::unique_ptr<CompositionRoot> root;
+            PageCheckHold hold;
+            root = std::make_unique<CompositionRoot>(rootFolder);
+            startAndWait(*root);
+            QTRY_VERIFY(hold.reached());
+            submitSignIn(*root);
+            // Released once the window and its screens are gone.
+            connect(root->rootWindow(), &QObject::destroyed, [&hold] { hold.release(); });
+            root->rootWindow()->close();
+            root.reset();
+        }
+        CompositionRoot again(rootFolder);
+        startAndWait(again);
+        QTRY_VERIFY(showsSignIn(again));
+        submitSignIn(again);
+        QTRY_VERIFY_WITH_TIMEOUT(showsWorkspace(again), 20000);
     }
 
     // Each damage is done to the files of a first start in the test's own

@@ -1,6 +1,7 @@
 #include "platform/data_protection.h"
 #include "platform/errors.h"
 #include "storage/database_steering.h"
+#include "storage/legacy_database.h"
 #include "storage/local_sqlcipher_database.h"
 #include "storage/schema_migration.h"
 #include "storage/windows_database_key_store.h"
@@ -87,6 +88,20 @@ std::string rawKeyStatement(const QByteArray& key) {
     return "PRAGMA key = \"x'" + key.toHex().toStdString() + "'\";";
 }
 
+// A table no part of the program reads, filling the pages at the file's end,
+// so that damage there is found by nothing but the check of every page.
+constexpr std::string_view unreadFiller =
+    "CREATE TABLE filler (bytes BLOB); INSERT INTO filler VALUES (randomblob(65536));";
+
+// Turns over 16 bytes in the middle of the file's last page, as a failing disk would.
+bool damageLastPage(const QString& path) {
+    QByteArray bytes = test::readFileBytes(path);
+    const qsizetype at = bytes.size() - 4096 / 2;
+    for (qsizetype index = at; index < at + 16; ++index)
+        bytes[index] = char(~bytes[index]);
+    return test::writeFileBytes(path, bytes);
+}
+
 } // namespace
 
 class LocalSqlCipherDatabaseTest : public QObject {
@@ -101,7 +116,7 @@ private slots:
             LocalSqlCipherDatabase database(keys, [&] { return path; });
             QVERIFY_THROWS_EXCEPTION(StateError, database.connection());
             database.open();
-            QCOMPARE(database.connection().userVersion(), 13);
+            QCOMPARE(database.connection().userVersion(), currentSchemaVersion);
             database.open();
             QCOMPARE(keys.calls, 1);
         }
@@ -111,7 +126,7 @@ private slots:
 
         LocalSqlCipherDatabase again(keys, [&] { return path; });
         again.open();
-        QCOMPARE(again.connection().userVersion(), 13);
+        QCOMPARE(again.connection().userVersion(), currentSchemaVersion);
         QCOMPARE(test::readFileBytes(path), written);
     }
 
@@ -191,6 +206,94 @@ private slots:
         QVERIFY(!QFile::exists(path + u"-journal"_s));
     }
 
+    void aDamagedPageStopsEveryWriteOfTheOpen_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("a migration checks before it writes") << 12 << u"open"_s;
+        QTest::newRow("current, checked beside") << currentSchemaVersion << u"beside"_s;
+        QTest::newRow("current, checked now") << currentSchemaVersion << u"now"_s;
+    }
+
+    // A file at the current version opens without reading all its pages: the
+    // check left behind finds the damage, over a read-only connection of its
+    // own or on the open one. A file to migrate is checked before the first
+    // write. Nothing of the file changes in any case.
+    void aDamagedPageStopsEveryWriteOfTheOpen() {
+        QFETCH(int, version);
+        QFETCH(QString, check);
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"tolvane.db"_s);
+        FixedKeyStore keys(keyOf('a'));
+        if (version < currentSchemaVersion) {
+            test::LegacyDatabase(version, path, rawKeyStatement(keyOf('a'))).run(unreadFiller);
+        } else {
+            LocalSqlCipherDatabase first(keys, [&] { return path; });
+            first.open();
+            first.connection().execute("CREATE TABLE filler (bytes BLOB);");
+            first.connection().execute("INSERT INTO filler VALUES (randomblob(65536));");
+        }
+        QVERIFY(damageLastPage(path));
+        const QByteArray before = test::readFileBytes(path);
+
+        LocalSqlCipherDatabase database(keys, [&] { return path; });
+        const auto isDamage = [](const DatabaseError& error) {
+            return error.code() == SQLITE_CORRUPT && !error.message().isEmpty();
+        };
+        if (check == u"open"_s) {
+            try {
+                database.open();
+                QFAIL("expected the open to find the damaged page");
+            } catch (const DatabaseError& error) {
+                QVERIFY2(isDamage(error), qPrintable(error.message()));
+            }
+            QVERIFY(!database.isOpen());
+        } else {
+            database.open();
+            QVERIFY(database.isOpen());
+            try {
+                if (check == u"beside"_s) {
+                    std::optional<DeferredPageCheck> deferred = database.takeDeferredPageCheck();
+                    QVERIFY(deferred);
+                    QVERIFY(!database.takeDeferredPageCheck());
+                    deferred->run();
+                } else {
+                    database.checkEveryPageNow();
+                }
+                QFAIL("expected the check to find the damaged page");
+            } catch (const DatabaseError& error) {
+                QVERIFY2(isDamage(error), qPrintable(error.message()));
+            }
+        }
+        QCOMPARE(test::readFileBytes(path), before);
+        QVERIFY(!QFile::exists(path + u"-journal"_s));
+    }
+
+    // The check left behind passes on a whole file and writes nothing, also
+    // while the open connection holds a write transaction of its own.
+    void theDeferredCheckPassesOnAWholeFileAndWritesNothing() {
+        ScopedUserFolders folders;
+        const QString path = folders.path(u"tolvane.db"_s);
+        FixedKeyStore keys(keyOf('a'));
+        LocalSqlCipherDatabase(keys, [&] { return path; }).open();
+        const QByteArray before = test::readFileBytes(path);
+
+        LocalSqlCipherDatabase database(keys, [&] { return path; });
+        database.open();
+        std::optional<DeferredPageCheck> deferred = database.takeDeferredPageCheck();
+        QVERIFY(deferred);
+        QCOMPARE(deferred->path(), path);
+        deferred->run();
+        // Taken, it is no longer run on the open connection either.
+        database.checkEveryPageNow();
+        QCOMPARE(test::readFileBytes(path), before);
+
+        // A new file is checked by its open (before its migration): nothing is left.
+        const QString fresh = folders.path(u"fresh.db"_s);
+        LocalSqlCipherDatabase made(keys, [&] { return fresh; });
+        made.open();
+        QVERIFY(!made.takeDeferredPageCheck());
+    }
+
     void anUnreadableKeyStoreCreatesNoDatabaseFile() {
         ScopedUserFolders folders;
         const QString keyPath = folders.path(u"tolvane-key-store.dat"_s);
@@ -220,7 +323,7 @@ private slots:
         const std::string statement =
             asRawKey ? rawKeyStatement(key) : "PRAGMA key = '" + keyText.toStdString() + "';";
         QCOMPARE(pragmaWith(db.databasePath(), statement, "PRAGMA user_version;"),
-                 opens ? std::optional<std::int64_t>(13) : std::nullopt);
+                 opens ? std::optional<std::int64_t>(currentSchemaVersion) : std::nullopt);
     }
 
     void aDatabaseThatHoldsDataNeverGetsANewKey_data() {
@@ -283,7 +386,7 @@ private slots:
             WindowsDatabaseKeyStore keys(keyPath);
             LocalSqlCipherDatabase database(keys, [&] { return path; });
             database.open();
-            QCOMPARE(database.connection().userVersion(), 13);
+            QCOMPARE(database.connection().userVersion(), currentSchemaVersion);
         }
     }
 

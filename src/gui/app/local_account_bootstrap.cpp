@@ -52,7 +52,8 @@ QWidget* unavailablePage(QPushButton* tryAgain) {
 
 } // namespace
 
-LocalAccountBootstrap::LocalAccountBootstrap(WorkspaceServices services, QWidget* parent)
+LocalAccountBootstrap::LocalAccountBootstrap(WorkspaceServices services,
+                                             std::optional<bool> accountsExist, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
     , m_stack(new QStackedLayout(this)) {
@@ -65,7 +66,12 @@ LocalAccountBootstrap::LocalAccountBootstrap(WorkspaceServices services, QWidget
     m_unavailablePage = unavailablePage(tryAgain);
     m_stack->addWidget(m_progressPage);
     m_stack->addWidget(m_unavailablePage);
-    checkAccounts();
+    if (!accountsExist)
+        checkAccounts();
+    else if (*accountsExist)
+        showGate();
+    else
+        showSetup();
 }
 
 void LocalAccountBootstrap::checkAccounts() {

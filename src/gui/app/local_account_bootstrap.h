@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QStackedLayout;
 
 namespace tolvane {
@@ -12,12 +14,16 @@ class LocalSignInGate;
 
 // The first page: asks whether any account exists, then shows the first
 // administrator's setup or the sign-in gate; if account storage cannot be
-// read, a notice with a way to try again.
+// read, a notice with a way to try again. When the opener already knows
+// whether accounts exist, that page shows at once without asking: the
+// executor may be holding its work until the start's check of the file ends.
 class LocalAccountBootstrap : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LocalAccountBootstrap(WorkspaceServices services, QWidget* parent = nullptr);
+    explicit LocalAccountBootstrap(WorkspaceServices services,
+                                   std::optional<bool> accountsExist = std::nullopt,
+                                   QWidget* parent = nullptr);
 
     // The gate once it is shown, else none.
     LocalSignInGate* gate() const { return m_gate; }

@@ -16,10 +16,11 @@ const QSize preferredSize(1200, 780);
 const QSize smallestSize(720, 520);
 } // namespace
 
-TolvaneApp::TolvaneApp(WorkspaceServices services, QWidget* parent)
+TolvaneApp::TolvaneApp(WorkspaceServices services, std::optional<bool> accountsExist,
+                       QWidget* parent)
     : QWidget(parent)
     , m_executor(services.executor)
-    , m_bootstrap(new LocalAccountBootstrap(services, this)) {
+    , m_bootstrap(new LocalAccountBootstrap(services, accountsExist, this)) {
     setObjectName(u"tolvaneApp"_s);
     setWindowTitle(QString::fromUtf16(applicationTitle));
     auto* layout = new QVBoxLayout(this);

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace tolvane {
 
 class LocalAccountBootstrap;
@@ -15,7 +17,10 @@ class TolvaneApp : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TolvaneApp(WorkspaceServices services, QWidget* parent = nullptr);
+    // accountsExist, when the opener knows it, spares the first page its question.
+    explicit TolvaneApp(WorkspaceServices services,
+                        std::optional<bool> accountsExist = std::nullopt,
+                        QWidget* parent = nullptr);
 
     LocalAccountBootstrap* bootstrap() const { return m_bootstrap; }
     // The executor its screens run their work on.
