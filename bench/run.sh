@@ -40,7 +40,7 @@ done
 # Reads first: the customer and job program and the billing program end by
 # adding rows. Each benchmark runs three times; the median is the figure to
 # read.
-for program in bench_job_history bench_scheduling bench_customer_jobs bench_job_list bench_billing; do
+for program in bench_start bench_job_history bench_scheduling bench_customer_jobs bench_job_list bench_billing; do
   QT_QPA_PLATFORM=offscreen "$bench/$program" "${datasets[@]}" \
     --benchmark_counters_tabular=true --benchmark_repetitions=3 \
     --benchmark_report_aggregates_only=true "$@"
