@@ -43,6 +43,20 @@ void searchJobs(benchmark::State& state, BenchmarkSession& session, const QStrin
         JobSearch::keys);
 }
 
+// The search as the program runs it, through the full-text index where a
+// word is long enough, beside the statement that compares every job (the
+// search before the index): the same rows in the same order, and the ratio
+// is the new time over the old.
+void searchJobsAgainstScanning(benchmark::State& state, BenchmarkSession& session,
+                               const QString& query) {
+    const JobSearch search(query);
+    const SearchStatement scanning =
+        scanningJobSearchQuery(query, JobAddressSearchScope::service, std::nullopt);
+    compareWithRawSql(
+        state, session, {{scanning.sql, rawParams(scanning.params), {"job_id", "c_customer_id"}}},
+        [&] { return search.run(*session.repository); }, JobSearch::keys);
+}
+
 // The first search on a connection just opened: its page cache is empty (the
 // operating system's file cache is not). The open itself is reported apart.
 void firstSearchAfterOpening(benchmark::State& state, BenchmarkSession& session,
@@ -198,6 +212,17 @@ int main(int argc, char** argv) {
                            [fullName](auto& state, auto& s) { searchJobs(state, s, fullName); });
         registerComparison("searchJobs/job_number", session,
                            [jobNumber](auto& state, auto& s) { searchJobs(state, s, jobNumber); });
+        // A keystroke: the first three letters of a name, then whole words.
+        const QString threeLetters = oneName.left(3);
+        for (const auto& [name, query] :
+             std::initializer_list<std::pair<const char*, QString>>{{"three_letters", threeLetters},
+                                                                    {"one_token", oneName},
+                                                                    {"two_tokens", fullName},
+                                                                    {"job_number", jobNumber}}) {
+            registerComparison(
+                std::string("searchJobs/indexed_vs_scanning/") + name, session,
+                [query](auto& state, auto& s) { searchJobsAgainstScanning(state, s, query); });
+        }
         registerComparison("searchJobs/blank/cold", session, [](auto& state, auto& s) {
             firstSearchAfterOpening(state, s, QString());
         });
