@@ -20,9 +20,10 @@ InvalidArgument::InvalidArgument(QString name, QString value)
 FormatError::FormatError(QString message)
     : TolvaneError(std::move(message)) {}
 
-DatabaseError::DatabaseError(int code, QString message)
+DatabaseError::DatabaseError(int code, QString message, QString sqlState)
     : TolvaneError(std::move(message))
-    , m_code(code) {}
+    , m_code(code)
+    , m_sqlState(std::move(sqlState)) {}
 
 PlatformError::PlatformError(std::int32_t code, QString sentence)
     : TolvaneError(std::move(sentence))

@@ -52,14 +52,18 @@ public:
 };
 
 // A failure reported by the database engine: its result code and message.
+// A PostgreSQL server names its failures by SQLSTATE instead (five
+// characters, "23505"); its errors carry code 0 and that state.
 class DatabaseError : public TolvaneError {
 public:
-    DatabaseError(int code, QString message);
+    DatabaseError(int code, QString message, QString sqlState = {});
     int code() const noexcept { return m_code; }
     const QString& message() const noexcept { return displayText(); }
+    const QString& sqlState() const noexcept { return m_sqlState; }
 
 private:
     int m_code;
+    QString m_sqlState;
 };
 
 // A failure of an operating-system service: its error code and a sentence.

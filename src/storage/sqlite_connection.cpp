@@ -5,148 +5,69 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <atomic>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane {
 
-SqlValue optionalText(const std::optional<QString>& value) {
-    if (value)
-        return *value;
-    return nullptr;
-}
+// The row a stepping statement stands on, read straight from the engine.
+class SqliteConnection::RowSource final : public SqlRowSource {
+public:
+    explicit RowSource(sqlite3_stmt* statement)
+        : m_statement(statement) {}
 
-SqlValue optionalInteger(const std::optional<std::int64_t>& value) {
-    if (value)
-        return *value;
-    return nullptr;
-}
-
-namespace {
-
-constexpr char16_t nullColumnSentence[] = u"The column %1 is null.";
-constexpr char16_t notIntegerSentence[] = u"The column %1 does not hold an integer.";
-
-// A column that cannot be read as asked; the sentence holds %1 for its name.
-[[noreturn]] void failColumn(const char16_t* sentence, std::string_view column) {
-    throw FormatError(
-        QString::fromUtf16(sentence).arg(QString::fromUtf8(column.data(), column.size())));
-}
-
-} // namespace
-
-int SqlRow::indexOf(std::string_view column) const {
-    const std::size_t count = m_columnNames.size();
-    const std::size_t guess = m_nextGuess < count ? m_nextGuess : 0;
-    // Nearly every read asks for the column after the last one, so that one
-    // is tried on its own before going round the row from there.
-    if (count > 0 && m_columnNames[guess] == column) {
-        m_nextGuess = guess + 1;
-        return static_cast<int>(guess);
+    std::optional<QByteArrayView> utf8At(int index) const override {
+        // One call into the statement per column. The value it hands out is
+        // not guarded against other threads, which a connection never has:
+        // each one is used by one thread at a time. The text is asked for
+        // first; only a missing text needs the type, to tell a null from a
+        // failed conversion.
+        sqlite3_value* value = sqlite3_column_value(m_statement, index);
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        if (data)
+            return QByteArrayView(data, sqlite3_value_bytes(value));
+        if (sqlite3_value_type(value) == SQLITE_NULL)
+            return std::nullopt;
+        // A value that is there but gives no text ran out of memory converting.
+        throw DatabaseError(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
     }
-    for (std::size_t step = 1; step < count; ++step) {
-        const std::size_t index = (guess + step) % count;
-        if (m_columnNames[index] == column) {
-            m_nextGuess = index + 1;
-            return static_cast<int>(index);
-        }
-    }
-    failColumn(u"The query has no column named %1.", column);
-}
 
-bool SqlRow::isNull(std::string_view column) const {
-    return sqlite3_column_type(m_statement, indexOf(column)) == SQLITE_NULL;
-}
-
-std::optional<QByteArrayView> SqlRow::utf8At(int index) const {
-    // One call into the statement per column. The value it hands out is not
-    // guarded against other threads, which a connection never has: each one
-    // is used by one thread at a time. The text is asked for first; only a
-    // missing text needs the type, to tell a null from a failed conversion.
-    sqlite3_value* value = sqlite3_column_value(m_statement, index);
-    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    if (data)
-        return QByteArrayView(data, sqlite3_value_bytes(value));
-    if (sqlite3_value_type(value) == SQLITE_NULL)
-        return std::nullopt;
-    // A value that is there but gives no text ran out of memory converting.
-    throw DatabaseError(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
-}
-
-QByteArrayView SqlRow::utf8(std::string_view column) const {
-    const std::optional<QByteArrayView> bytes = utf8At(indexOf(column));
-    if (!bytes)
-        failColumn(nullColumnSentence, column);
-    return *bytes;
-}
-
-QString SqlRow::text(std::string_view column) const {
-    return QString::fromUtf8(utf8(column));
-}
-
-std::optional<QString> SqlRow::optionalText(std::string_view column) const {
-    if (const std::optional<QByteArrayView> bytes = utf8At(indexOf(column)))
-        return QString::fromUtf8(*bytes);
-    return std::nullopt;
-}
-
-Instant SqlRow::instant(std::string_view column) const {
-    return parseInstantUtf8(utf8(column));
-}
-
-std::optional<Instant> SqlRow::optionalInstant(std::string_view column) const {
-    if (const std::optional<QByteArrayView> bytes = utf8At(indexOf(column)))
-        return parseInstantUtf8(*bytes);
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> SqlRow::integerAt(int index, std::string_view column) const {
-    sqlite3_value* value = sqlite3_column_value(m_statement, index);
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        return sqlite3_value_int64(value);
-    case SQLITE_NULL:
-        return std::nullopt;
-    default:
-        failColumn(notIntegerSentence, column);
-    }
-}
-
-std::int64_t SqlRow::integer(std::string_view column) const {
-    const std::optional<std::int64_t> value = integerAt(indexOf(column), column);
-    if (!value)
-        failColumn(notIntegerSentence, column);
-    return *value;
-}
-
-std::optional<std::int64_t> SqlRow::optionalInteger(std::string_view column) const {
-    return integerAt(indexOf(column), column);
-}
-
-nlohmann::ordered_json SqlRow::toJson() const {
-    nlohmann::ordered_json image = nlohmann::ordered_json::object();
-    for (std::size_t index = 0; index < m_columnNames.size(); ++index) {
-        const int column = static_cast<int>(index);
-        auto& member = image[m_columnNames[index]];
-        switch (sqlite3_column_type(m_statement, column)) {
-        case SQLITE_NULL:
-            member = nullptr;
-            break;
+    bool integerAt(int index, std::optional<std::int64_t>& result) const override {
+        sqlite3_value* value = sqlite3_column_value(m_statement, index);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            member = sqlite3_column_int64(m_statement, column);
-            break;
-        case SQLITE_FLOAT:
-            member = sqlite3_column_double(m_statement, column);
-            break;
+            result = sqlite3_value_int64(value);
+            return true;
+        case SQLITE_NULL:
+            result.reset();
+            return true;
         default:
-            member =
-                std::string(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
-                            static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
+            return false;
         }
     }
-    return image;
-}
+
+    bool isNullAt(int index) const override {
+        return sqlite3_column_type(m_statement, index) == SQLITE_NULL;
+    }
+
+    nlohmann::ordered_json jsonAt(int index) const override {
+        switch (sqlite3_column_type(m_statement, index)) {
+        case SQLITE_NULL:
+            return nullptr;
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(m_statement, index);
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_statement, index);
+        default:
+            return std::string(
+                reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index)),
+                static_cast<std::size_t>(sqlite3_column_bytes(m_statement, index)));
+        }
+    }
+
+private:
+    sqlite3_stmt* m_statement;
+};
 
 // A prepared statement in use by one call; returns it to the cache (reset and
 // unbound) or finalizes it when it was a one-off.
@@ -259,7 +180,8 @@ void SqliteConnection::forEachRow(std::string_view sql, const SqlParams& params,
             throwError(code);
     }
     CachedStatement& entry = lease.entry();
-    const SqlRow row(statement, entry.columnNames);
+    const RowSource source(statement);
+    const SqlRow row(source, entry.columnNames);
     bool first = true;
     while (true) {
         const int code = sqlite3_step(statement);

@@ -1,13 +1,28 @@
 #include "storage/transaction.h"
 
+using namespace Qt::StringLiterals;
+
 namespace tolvane::transaction_detail {
 
-void begin(ConnectionSource& source) { source.connection().execute("BEGIN IMMEDIATE;"); }
+void begin(DatabaseConnection& connection) {
+    // SQLite takes the write lock at once, before any read of the operation.
+    // A server lets desks run side by side and proves afterwards that the
+    // result is one they could have reached one after another.
+    switch (connection.engine()) {
+    case DatabaseEngine::sqlite:
+        connection.execute("BEGIN IMMEDIATE;");
+        return;
+    case DatabaseEngine::postgresql:
+        connection.execute("BEGIN ISOLATION LEVEL SERIALIZABLE;");
+        return;
+    }
+}
 
-void commit(ConnectionSource& source) { source.connection().execute("COMMIT;"); }
+void commit(DatabaseConnection& connection) {
+    connection.execute("COMMIT;");
+}
 
-void rollbackAfterFailure(ConnectionSource& source) {
-    SqliteConnection& connection = source.connection();
+void rollbackAfterFailure(DatabaseConnection& connection) {
     // A failed COMMIT may already have ended the transaction; the caller's
     // failure is what matters, never a rollback complaint.
     if (connection.inTransaction()) {
@@ -16,6 +31,17 @@ void rollbackAfterFailure(ConnectionSource& source) {
         } catch (...) {
         }
     }
+}
+
+bool lostToConcurrentWrite(const DatabaseConnection& connection, const DatabaseError& error) {
+    // serialization_failure and deadlock_detected: the server rolled this
+    // transaction back so another could finish; nothing of it remains.
+    return connection.engine() == DatabaseEngine::postgresql &&
+           (error.sqlState() == u"40001"_s || error.sqlState() == u"40P01"_s);
+}
+
+void failAfterRepeatedConflicts() {
+    refuse(writeConflictSentence);
 }
 
 } // namespace tolvane::transaction_detail
