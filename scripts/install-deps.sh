@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-pdf-dev
   libsqlcipher-dev libssl-dev nlohmann-json3-dev libbenchmark-dev
   libsecret-1-dev dbus-daemon gnome-keyring
+  libpq-dev postgresql-15 postgresql-common
   fonts-material-design-icons-iconfont fonts-dejavu-core
 )
 for group in "$@"; do

@@ -21,10 +21,12 @@ build="$(cd "$build" && pwd)"
 qt=$(ls -d /usr/include/*/qt6 | head -n 1)
 ln -s /usr/include/sqlcipher "$build/include/sqlcipher"
 ln -s /usr/include/nlohmann "$build/include/nlohmann"
+ln -s /usr/include/postgresql "$build/include/postgresql"
 ln -s /usr/include/openssl/*.h "$(dirname "$qt")"/openssl/*.h "$build/include/openssl/"
 
 flags=(-std=c++20 -Wall -Wextra -Wpedantic -Werror -DQT_NO_CAST_FROM_ASCII -DSQLITE_HAS_CODEC -DUNICODE
-       -D_UNICODE -I"$root/src" -I"$root/tests" -I"$build/moc" -isystem "$qt" -isystem "$build/include")
+       -D_UNICODE -I"$root/src" -I"$root/tests" -I"$build/moc" -isystem "$qt" -isystem "$build/include"
+       -isystem "$build/include/postgresql")
 for module in QtCore QtGui QtWidgets QtPrintSupport QtConcurrent QtPdf QtPdfWidgets QtTest; do
   flags+=(-isystem "$qt/$module")
 done
