@@ -7,22 +7,21 @@
 // the engine's.
 namespace tolvane::accounting_report_sql {
 
-// Issued invoices that posted payments have not paid in full.
+// Issued invoices that posted payments have not paid in full, read from the
+// open balances the schema keeps.
 inline constexpr std::string_view receivables =
     "SELECT i.invoice_number, i.recipient_name, i.account, i.issue_date, i.total_cents,"
-    " j.job_number, COALESCE(SUM( CASE WHEN p.state = 'posted' THEN pa.amount_cents ELSE 0 END"
-    " ), 0) AS paid_cents FROM invoice i JOIN job j ON j.job_id = i.job_id LEFT JOIN"
-    " payment_allocation pa ON pa.invoice_id = i.invoice_id LEFT JOIN account_payment p ON"
-    " p.payment_id = pa.payment_id WHERE i.state = 'issued' GROUP BY i.invoice_id HAVING"
-    " i.total_cents > paid_cents ORDER BY i.issue_date, i.invoice_number;";
+    " j.job_number, i.total_cents - ob.open_cents AS paid_cents FROM invoice_open_balance ob"
+    " JOIN invoice i ON i.invoice_id = ob.invoice_id JOIN job j ON j.job_id = i.job_id WHERE"
+    " ob.open_cents > 0 ORDER BY ob.issue_date, ob.invoice_number;";
 
-// Revenue leaves out payments and refunds; the balance counts everything.
+// Each job's revenue, cost and balance from the ledger totals the schema
+// keeps; a job without entries has none.
 inline constexpr std::string_view jobs =
-    "SELECT j.job_number, c.first_name, c.last_name, COALESCE(SUM( CASE WHEN b.category NOT LIKE"
-    " '%Payment' AND b.category NOT LIKE '%Refund' THEN b.amount_cents ELSE 0 END ), 0) AS"
-    " revenue_cents, COALESCE(SUM(b.cost_cents), 0) AS cost_cents, COALESCE(SUM(b.amount_cents),"
-    " 0) AS balance_cents FROM job j JOIN customer c ON c.customer_id = j.customer_id LEFT JOIN"
-    " billing_entry b ON b.job_id = j.job_id GROUP BY j.job_id ORDER BY j.job_number;";
+    "SELECT j.job_number, c.first_name, c.last_name, COALESCE(t.revenue_cents, 0) AS"
+    " revenue_cents, COALESCE(t.cost_cents, 0) AS cost_cents, COALESCE(t.balance_cents, 0) AS"
+    " balance_cents FROM job j JOIN customer c ON c.customer_id = j.customer_id LEFT JOIN"
+    " job_ledger_total t ON t.job_id = j.job_id ORDER BY j.job_number;";
 
 inline constexpr std::string_view payments =
     "SELECT COALESCE(SUM(amount_cents), 0) AS posted_cents, COALESCE(SUM(unapplied_cents), 0) AS"

@@ -42,14 +42,13 @@ inline constexpr std::string_view insertPayment =
     " ?, 'posted', ?, ?);";
 
 // Issued invoices of the payer and account still owing, oldest first, with
-// what posted payments have paid on them (summed per invoice through the
-// allocations' index, which is quicker than grouping the joined rows).
+// what posted payments have paid on them. Only the open invoices are visited:
+// the stored open balances are kept up to date by the schema's triggers.
 inline constexpr std::string_view openInvoices =
-    "SELECT i.invoice_id, i.job_id, i.invoice_number, i.total_cents, (SELECT"
-    " COALESCE(SUM(pa.amount_cents), 0) FROM payment_allocation pa JOIN account_payment p ON"
-    " p.payment_id = pa.payment_id WHERE pa.invoice_id = i.invoice_id AND p.state = 'posted') AS"
-    " paid_cents FROM invoice i WHERE i.payer_key = ? AND i.account = ? AND i.state = 'issued'"
-    " AND i.total_cents > paid_cents ORDER BY i.issue_date, i.invoice_number;";
+    "SELECT i.invoice_id, i.job_id, i.invoice_number, i.total_cents, i.total_cents -"
+    " ob.open_cents AS paid_cents FROM invoice_open_balance ob JOIN invoice i ON i.invoice_id ="
+    " ob.invoice_id WHERE ob.payer_key = ? AND ob.account = ? AND ob.open_cents > 0 ORDER BY"
+    " ob.issue_date, ob.invoice_number;";
 
 inline constexpr std::string_view insertAllocation =
     "INSERT INTO payment_allocation (allocation_id, payment_id, invoice_id, amount_cents,"

@@ -37,5 +37,6 @@ void orderAndAuditJobHistory(SqliteConnection& connection);      // 11
 void ensureAppointmentDisposition(SqliteConnection& connection); // 12
 void addBillingDocuments(SqliteConnection& connection);          // 13
 void addJobSearchIndex(SqliteConnection& connection);            // 14
+void addStoredBalances(SqliteConnection& connection);            // 15
 
 } // namespace tolvane::migration

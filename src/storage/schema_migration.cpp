@@ -18,10 +18,11 @@ constexpr std::array<MigrationStep, currentSchemaVersion> migrationSteps = {
     migration::createBillingLedger,       migration::makeJobStatusNumeric,
     migration::orderAndAuditJobHistory,   migration::ensureAppointmentDisposition,
     migration::addBillingDocuments,       migration::addJobSearchIndex,
+    migration::addStoredBalances,
 };
 
-static_assert(currentSchemaVersion == 14, "the version statement below names the current version");
-constexpr std::string_view storeCurrentVersion = "PRAGMA user_version = 14;";
+static_assert(currentSchemaVersion == 15, "the version statement below names the current version");
+constexpr std::string_view storeCurrentVersion = "PRAGMA user_version = 15;";
 
 } // namespace
 

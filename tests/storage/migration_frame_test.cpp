@@ -169,10 +169,14 @@ INSERT INTO invoice_line (line_id, invoice_id, source_entry_id, position, catego
         QStringList expected = databaseDump(connection);
         expected.first() = u"user_version %1"_s.arg(currentSchemaVersion);
         migrateSchema(connection);
-        // The job search index comes after step 13 and is added to every file.
+        // The job search index and the stored sums come after step 13 and are
+        // added to every file.
         QStringList migrated = databaseDump(connection);
         migrated.removeIf([](const QString& line) {
-            return line.contains(u"job_search"_s) || line.contains(u"job_original_job_number"_s);
+            return line.contains(u"job_search"_s) || line.contains(u"job_original_job_number"_s) ||
+                   line.contains(u"invoice_open_balance"_s) ||
+                   line.contains(u"job_ledger_total"_s) ||
+                   line.contains(u"payment_allocation_payment"_s);
         });
         QCOMPARE(migrated, expected);
     }
