@@ -1,5 +1,6 @@
 // Billing operations beside the same SQL run directly through SQLite; the
 // writes are timed alone.
+#include "billing/accounting_report_reference_sql.h"
 #include "billing/accounting_report_sql.h"
 #include "billing/accounting_report_store.h"
 #include "billing/billing_ledger_sql.h"
@@ -114,12 +115,15 @@ std::vector<RowKeys> reportKeys(const AccountingReportSnapshot& report) {
     return keys;
 }
 
-void loadAccountingReport(benchmark::State& state, BenchmarkSession& session) {
+// receivables and jobs: the snapshot's own statements, or the ones that sum
+// every row, which the stored sums replace; both must give the same rows.
+void loadAccountingReport(benchmark::State& state, BenchmarkSession& session,
+                          std::string_view receivables, std::string_view jobs) {
     const Instant at = session.clock.now();
     compareWithRawSql(
         state, session,
-        {{accounting_report_sql::receivables, {}, {"invoice_number", "paid_cents"}},
-         {accounting_report_sql::jobs, {}, {"job_number", "balance_cents"}},
+        {{receivables, {}, {"invoice_number", "paid_cents"}},
+         {jobs, {}, {"job_number", "balance_cents"}},
          {accounting_report_sql::payments, {}, {"posted_cents", "unapplied_cents"}}},
         [&] { return session.repository->loadAccountingReport(at); }, reportKeys);
 }
@@ -211,7 +215,15 @@ int main(int argc, char** argv) {
         registerComparison(
             "listPaymentsForJob/busy_agency", session,
             [agencyJob](auto& state, auto& s) { listPaymentsForJob(state, s, agencyJob); });
-        registerComparison("loadAccountingReport", session, loadAccountingReport);
+        registerComparison("loadAccountingReport", session, [](auto& state, auto& s) {
+            loadAccountingReport(state, s, accounting_report_sql::receivables,
+                                 accounting_report_sql::jobs);
+        });
+        registerComparison(
+            "loadAccountingReport/beside_row_sums", session, [](auto& state, auto& s) {
+                loadAccountingReport(state, s, accounting_report_reference_sql::receivables,
+                                     accounting_report_reference_sql::jobs);
+            });
         registerComparison("loadAccountingReportAsOf", session, loadAccountingReportAsOf);
         // Last: they add rows to the dataset.
         registerWrite("postPayment/customer", session, [customerJob](auto& state, auto& s) {
