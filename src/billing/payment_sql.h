@@ -42,13 +42,17 @@ inline constexpr std::string_view insertPayment =
     " ?, 'posted', ?, ?);";
 
 // Issued invoices of the payer and account still owing, oldest first, with
-// what posted payments have paid on them. Only the open invoices are visited:
-// the stored open balances are kept up to date by the schema's triggers.
+// what posted payments have paid on them: those an amount reaches, the ones
+// owing less before them than the amount (the third parameter). Only the open
+// invoices are visited, through the stored open balances the schema's
+// triggers keep.
 inline constexpr std::string_view openInvoices =
     "SELECT i.invoice_id, i.job_id, i.invoice_number, i.total_cents, i.total_cents -"
-    " ob.open_cents AS paid_cents FROM invoice_open_balance ob JOIN invoice i ON i.invoice_id ="
-    " ob.invoice_id WHERE ob.payer_key = ? AND ob.account = ? AND ob.open_cents > 0 ORDER BY"
-    " ob.issue_date, ob.invoice_number;";
+    " o.open_cents AS paid_cents FROM (SELECT invoice_id, issue_date, invoice_number,"
+    " open_cents, SUM(open_cents) OVER (ORDER BY issue_date, invoice_number ROWS UNBOUNDED"
+    " PRECEDING) - open_cents AS owed_before FROM invoice_open_balance WHERE payer_key = ? AND"
+    " account = ? AND open_cents > 0) o JOIN invoice i ON i.invoice_id = o.invoice_id WHERE"
+    " o.owed_before < ? ORDER BY o.issue_date, o.invoice_number;";
 
 inline constexpr std::string_view insertAllocation =
     "INSERT INTO payment_allocation (allocation_id, payment_id, invoice_id, amount_cents,"

@@ -107,8 +107,9 @@ AccountPayment PaymentStore::postPayment(BillingAccount account, std::int64_t am
                             trimmedReference, actor, instantText(postedAt)});
 
         std::int64_t remainder = amountCents;
-        for (const OpenInvoice& invoice : connection.queryAll(
-                 payment_sql::openInvoices, {payer, accountName}, openInvoiceFromRow)) {
+        for (const OpenInvoice& invoice :
+             connection.queryAll(payment_sql::openInvoices, {payer, accountName, amountCents},
+                                 openInvoiceFromRow)) {
             if (remainder == 0)
                 break;
             const std::int64_t applied = std::min(remainder, invoice.openCents);

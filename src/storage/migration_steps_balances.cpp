@@ -21,11 +21,13 @@ CREATE TABLE invoice_open_balance (
     open_cents INTEGER NOT NULL
 );)sql";
 
-// Only the invoices still owing, in the order payments pay them, and in the
-// order the receivables list them.
+// Only the invoices still owing, in the order payments pay them, with what
+// they owe: a payment reads how much is owed before each invoice from the
+// index alone, and then only the invoices it pays.
 constexpr std::string_view createOpenBalancePayerIndex =
     "CREATE INDEX invoice_open_balance_payer ON invoice_open_balance (payer_key, account, "
-    "issue_date, invoice_number) WHERE open_cents > 0;";
+    "issue_date, invoice_number, open_cents, invoice_id) WHERE open_cents > 0;";
+// In the order the receivables list them.
 constexpr std::string_view createOpenBalanceDateIndex =
     "CREATE INDEX invoice_open_balance_date ON invoice_open_balance (issue_date, invoice_number) "
     "WHERE open_cents > 0;";
