@@ -4,6 +4,7 @@
 #include "jobs/customer.h"
 #include "jobs/job.h"
 #include "jobs/job_bundle.h"
+#include "jobs/job_search_page.h"
 
 #include <QString>
 
@@ -25,6 +26,12 @@ public:
     virtual std::vector<JobSearchResult> searchJobs(const QString& query,
                                                     JobAddressSearchScope scope,
                                                     std::optional<int> statusCode) = 0;
+    // The same search a page at a time: the rows after a position (from the
+    // first when none), at most limit of them, in the order searchJobs lists.
+    virtual JobSearchPage searchJobsPage(const QString& query, JobAddressSearchScope scope,
+                                         std::optional<int> statusCode,
+                                         const std::optional<JobSearchPosition>& after,
+                                         std::size_t limit) = 0;
     virtual std::optional<Job> findJob(const QString& jobId) = 0;
     virtual std::optional<Address> findBillingAddress(const QString& customerId) = 0;
     virtual std::vector<CustomerServiceAddress> listServiceAddresses(const QString& customerId,

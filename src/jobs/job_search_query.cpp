@@ -137,7 +137,8 @@ JobSource indexCandidates(const QStringList& indexed, JobAddressSearchScope scop
 }
 
 SearchStatement jobSearch(const JobSource& source, const QStringList& tokens,
-                          JobAddressSearchScope scope, std::optional<int> statusCode) {
+                          JobAddressSearchScope scope, std::optional<int> statusCode,
+                          const JobSearchRange& range) {
     SearchStatement search{std::string(selectAndJoins), source.params};
     std::string conditions = source.condition;
     const std::string perToken = tokenCondition(scope);
@@ -151,26 +152,40 @@ SearchStatement jobSearch(const JobSource& source, const QStringList& tokens,
         appendCondition(conditions, source.statusCondition);
         search.params.emplace_back(std::int64_t{*statusCode});
     }
+    // A page goes on after the last job of the one before it: the key, not an
+    // offset, so that no job is read twice or skipped, and the engine can
+    // start there in an index of the order.
+    if (range.after) {
+        appendCondition(conditions, "(j.created_at, j.job_id) < (?, ?)");
+        search.params.insert(search.params.end(), {range.after->created_at, range.after->job_id});
+    }
     if (!conditions.empty())
         search.sql.append(" WHERE ").append(conditions);
-    search.sql += " ORDER BY j.created_at DESC;";
+    // The job identifier breaks ties in creation time: a total order is the
+    // same in every read and leaves no doubt where a page ends.
+    search.sql += " ORDER BY j.created_at DESC, j.job_id DESC";
+    if (range.limit) {
+        search.sql += " LIMIT ?";
+        search.params.emplace_back(static_cast<std::int64_t>(*range.limit));
+    }
+    search.sql += ';';
     return search;
 }
 
 } // namespace
 
 SearchStatement jobSearchQuery(const QString& query, JobAddressSearchScope scope,
-                               std::optional<int> statusCode) {
+                               std::optional<int> statusCode, const JobSearchRange& range) {
     const QStringList tokens = searchTokens(query);
     const QStringList indexed = indexedTokens(tokens);
     // The one choice between the two statements.
     return jobSearch(indexed.isEmpty() ? everyJob() : indexCandidates(indexed, scope), tokens,
-                     scope, statusCode);
+                     scope, statusCode, range);
 }
 
 SearchStatement scanningJobSearchQuery(const QString& query, JobAddressSearchScope scope,
-                                       std::optional<int> statusCode) {
-    return jobSearch(everyJob(), searchTokens(query), scope, statusCode);
+                                       std::optional<int> statusCode, const JobSearchRange& range) {
+    return jobSearch(everyJob(), searchTokens(query), scope, statusCode, range);
 }
 
 } // namespace tolvane

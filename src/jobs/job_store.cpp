@@ -25,6 +25,32 @@ std::vector<JobSearchResult> JobStore::searchJobs(const QString& query, JobAddre
         expectedRows);
 }
 
+JobSearchPage JobStore::searchJobsPage(const QString& query, JobAddressSearchScope scope,
+                                       std::optional<int> statusCode,
+                                       const std::optional<JobSearchPosition>& after,
+                                       std::size_t limit) {
+    if (limit == 0)
+        throw InvalidArgument(QStringLiteral("limit"), QString::number(limit));
+    // One row more than the page tells whether another page follows, so a
+    // list never asks for a page that turns out empty.
+    const SearchStatement search =
+        jobSearchQuery(query, scope, statusCode, JobSearchRange{after, limit + 1});
+    JobSearchPage page;
+    page.results.reserve(limit + 1);
+    JobSearchPosition last;
+    m_context.connection().forEachRow(search.sql, search.params, [&](const SqlRow& row) {
+        page.results.push_back(
+            JobSearchResult{jobFromRow(row), customerFromRow(row, joinedCustomerColumns)});
+        if (page.results.size() == limit)
+            last = JobSearchPosition{row.text("created_at"), row.text("job_id")};
+    });
+    if (page.results.size() > limit) {
+        page.results.pop_back();
+        page.next = std::move(last);
+    }
+    return page;
+}
+
 std::size_t JobStore::countJobs(std::optional<int> statusCode) {
     const auto count = [](const SqlRow& row) { return row.integer("job_count"); };
     const auto counted =

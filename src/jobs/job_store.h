@@ -3,6 +3,7 @@
 #include "jobs/customer_address_store.h"
 #include "jobs/job.h"
 #include "jobs/job_bundle.h"
+#include "jobs/job_search_page.h"
 #include "storage/repository_context.h"
 
 #include <optional>
@@ -18,9 +19,14 @@ public:
         : m_context(context)
         , m_customers(customers) {}
 
-    // Newest job first; no limit.
+    // Newest job first (ties by job identifier); no limit.
     std::vector<JobSearchResult> searchJobs(const QString& query, JobAddressSearchScope scope,
                                             std::optional<int> statusCode);
+    // The same search's rows after a position (from the first when none), at
+    // most limit of them, and the position of the last when more follow.
+    JobSearchPage searchJobsPage(const QString& query, JobAddressSearchScope scope,
+                                 std::optional<int> statusCode,
+                                 const std::optional<JobSearchPosition>& after, std::size_t limit);
     std::optional<Job> findJob(const QString& jobId);
     // The number for the next job. Reads only: the number is claimed by the
     // unique job_number when the job is written. StateError when the highest

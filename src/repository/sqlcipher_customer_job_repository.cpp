@@ -25,6 +25,12 @@ SqlCipherCustomerJobRepository::searchJobs(const QString& query, JobAddressSearc
     return m_jobs.searchJobs(query, scope, statusCode);
 }
 
+JobSearchPage SqlCipherCustomerJobRepository::searchJobsPage(
+    const QString& query, JobAddressSearchScope scope, std::optional<int> statusCode,
+    const std::optional<JobSearchPosition>& after, std::size_t limit) {
+    return m_jobs.searchJobsPage(query, scope, statusCode, after, limit);
+}
+
 std::optional<Job> SqlCipherCustomerJobRepository::findJob(const QString& jobId) {
     return m_jobs.findJob(jobId);
 }

@@ -36,6 +36,10 @@ public:
     std::vector<Customer> searchCustomers(const QString& query) override;
     std::vector<JobSearchResult> searchJobs(const QString& query, JobAddressSearchScope scope,
                                             std::optional<int> statusCode) override;
+    JobSearchPage searchJobsPage(const QString& query, JobAddressSearchScope scope,
+                                 std::optional<int> statusCode,
+                                 const std::optional<JobSearchPosition>& after,
+                                 std::size_t limit) override;
     std::optional<Job> findJob(const QString& jobId) override;
     std::optional<Address> findBillingAddress(const QString& customerId) override;
     std::vector<CustomerServiceAddress> listServiceAddresses(const QString& customerId,

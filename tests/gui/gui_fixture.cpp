@@ -40,6 +40,11 @@ std::vector<QString> ObservedCustomerJobs::searchedQueries() const {
     return m_searchedQueries;
 }
 
+std::vector<JobSearchPosition> ObservedCustomerJobs::pagesRead() const {
+    const std::lock_guard lock(m_mutex);
+    return m_pagesRead;
+}
+
 void ObservedCustomerJobs::forceNextJobNumber(const QString& number) {
     const std::lock_guard lock(m_mutex);
     m_forcedJobNumber = number;
@@ -59,6 +64,23 @@ std::vector<JobSearchResult> ObservedCustomerJobs::searchJobs(const QString& que
     if (m_holdSearches)
         m_searchPermits.acquire();
     return m_repository.searchJobs(query, scope, statusCode);
+}
+
+JobSearchPage ObservedCustomerJobs::searchJobsPage(const QString& query,
+                                                   JobAddressSearchScope scope,
+                                                   std::optional<int> statusCode,
+                                                   const std::optional<JobSearchPosition>& after,
+                                                   std::size_t limit) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (after)
+            m_pagesRead.push_back(*after);
+        else
+            m_searchedQueries.push_back(query);
+    }
+    if (m_holdSearches)
+        m_searchPermits.acquire();
+    return m_repository.searchJobsPage(query, scope, statusCode, after, limit);
 }
 
 std::optional<Job> ObservedCustomerJobs::findJob(const QString& jobId) {

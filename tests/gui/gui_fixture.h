@@ -55,8 +55,9 @@ private:
 };
 
 // The business repository as the screens see it, with a look at job searches:
-// each query that reaches it is recorded, and while held each search waits
-// for a permit before it runs. Its next job number can be forced, as when
+// each query that reaches it is recorded (a paged search once, at its first
+// page; the later pages by where they start), and while held each search or
+// page waits for a permit before it runs. Its next job number can be forced, as when
 // another save took the number first.
 class ObservedCustomerJobs final : public CustomerJobRepository {
 public:
@@ -64,6 +65,7 @@ public:
         : m_repository(repository) {}
 
     std::vector<QString> searchedQueries() const;
+    std::vector<JobSearchPosition> pagesRead() const;
     void holdSearches() { m_holdSearches = true; }
     void permitSearch() { m_searchPermits.release(); }
     void forceNextJobNumber(const QString& number);
@@ -71,6 +73,10 @@ public:
     std::vector<Customer> searchCustomers(const QString& query) override;
     std::vector<JobSearchResult> searchJobs(const QString& query, JobAddressSearchScope scope,
                                             std::optional<int> statusCode) override;
+    JobSearchPage searchJobsPage(const QString& query, JobAddressSearchScope scope,
+                                 std::optional<int> statusCode,
+                                 const std::optional<JobSearchPosition>& after,
+                                 std::size_t limit) override;
     std::optional<Job> findJob(const QString& jobId) override;
     std::optional<Address> findBillingAddress(const QString& customerId) override;
     std::vector<CustomerServiceAddress> listServiceAddresses(const QString& customerId,
@@ -88,6 +94,7 @@ private:
     CustomerJobRepository& m_repository;
     mutable std::mutex m_mutex;
     std::vector<QString> m_searchedQueries;
+    std::vector<JobSearchPosition> m_pagesRead;
     std::optional<QString> m_forcedJobNumber;
     std::atomic<bool> m_holdSearches = false;
     QSemaphore m_searchPermits;
