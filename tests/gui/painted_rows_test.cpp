@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTest>
@@ -43,6 +44,29 @@ bool paintsOutsideItsRow(const QStyledItemDelegate& delegate, const QModelIndex&
     return false;
 }
 
+// Keeps the texts painted on it, as they were drawn.
+class TextRecorder : public QPaintEngine {
+public:
+    QStringList texts;
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    Type type() const override { return User; }
+};
+
+class RecordingImage : public QImage {
+public:
+    RecordingImage(int width, int height)
+        : QImage(width, height, QImage::Format_RGB32) {}
+    QPaintEngine* paintEngine() const override { return &recorder; }
+
+    mutable TextRecorder recorder;
+};
+
 } // namespace
 
 class PaintedRowsTest : public QObject {
@@ -79,6 +103,45 @@ private slots:
         else
             delegate = std::make_unique<ListRowDelegate>(0);
         QVERIFY(!paintsOutsideItsRow(*delegate, model.index(0, 0)));
+    }
+
+    // A row given its full width paints every text whole, also where the
+    // font's advances fall between pixels.
+    void rowAtItsFullWidthPaintsItsTextsWhole_data() {
+        QTest::addColumn<qreal>("pointSize");
+        for (const qreal size : {9.0, 9.5, 10.0, 10.5, 11.25, 13.0})
+            QTest::addRow("%g pt", size) << size;
+    }
+    void rowAtItsFullWidthPaintsItsTextsWhole() {
+        QFETCH(qreal, pointSize);
+        const QStringList lines{u"customer · 12/28/2024"_s,
+                                u"Locked by issued invoice; use an adjustment."_s,
+                                u"Reference: 1003243"_s};
+        const QString title = u"Service Charge"_s;
+        QStandardItemModel model;
+        auto* item = new QStandardItem(title);
+        item->setData(lines, list_row::subtitleLines);
+        item->setData(static_cast<int>(lines.size()), list_row::subtitleLineCount);
+        item->setData(QStringList{u"$89.00"_s}, list_row::figures);
+        model.appendRow(item);
+        const ListRowDelegate delegate(0);
+
+        QStyleOptionViewItem option;
+        option.font = QFont();
+        option.font.setPointSizeF(pointSize);
+        option.fontMetrics = QFontMetrics(option.font);
+        option.state = QStyle::State_Enabled;
+        const QModelIndex index = model.index(0, 0);
+        option.rect = QRect(0, 0, 800, delegate.sizeHint(option, index).height());
+        option.rect.setWidth(delegate.fullWidth(option, index));
+        RecordingImage image(800, option.rect.height());
+        {
+            QPainter painter(&image);
+            delegate.paint(&painter, option, index);
+        }
+        for (const QString& text : QStringList{title} + lines)
+            QVERIFY2(image.recorder.texts.contains(text),
+                     qPrintable(image.recorder.texts.join(u" | "_s)));
     }
 };
 

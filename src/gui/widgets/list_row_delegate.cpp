@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolvane {
 
@@ -73,6 +74,12 @@ int paintFigures(QPainter* painter, const QStringList& figures, int right, const
     return right + figureGap;
 }
 
+// The pixels a line needs to be painted uncut. Whole-pixel advances round
+// down a text that ends between pixels, which eliding then cuts short.
+int wholeTextWidth(const QFontMetrics& metrics, const QString& text) {
+    return static_cast<int>(std::ceil(QFontMetricsF(metrics).horizontalAdvance(text.simplified())));
+}
+
 } // namespace
 
 ListRowDelegate::ListRowDelegate(char32_t leadingGlyph, QObject* parent)
@@ -112,10 +119,9 @@ int ListRowDelegate::fullWidth(const QStyleOptionViewItem& option, const QModelI
     QFont title = rowTitleFont(option.font);
     if (index.data(list_row::strongTitle).toBool())
         title.setWeight(QFont::Bold);
-    int widest =
-        QFontMetrics(title).horizontalAdvance(index.data(Qt::DisplayRole).toString().simplified());
+    int widest = wholeTextWidth(QFontMetrics(title), index.data(Qt::DisplayRole).toString());
     for (const QString& line : index.data(list_row::subtitleLines).toStringList())
-        widest = std::max(widest, option.fontMetrics.horizontalAdvance(line.simplified()));
+        widest = std::max(widest, wholeTextWidth(option.fontMetrics, line));
     return option.rect.width() - (textRight(option, index) - option.rect.left() - textLeft()) +
            widest;
 }
