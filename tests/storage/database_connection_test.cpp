@@ -4,6 +4,7 @@
 #include "storage/transaction.h"
 #include "support/scoped_user_folders.h"
 #include "support/test_registry.h"
+#include "throwaway_server.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,32 +42,14 @@ private:
     test::ScopedUserFolders m_folders;
 };
 
-// The throwaway server the environment names (pg_virtualenv exports PGHOST,
-// PGPORT, PGUSER, PGPASSWORD and PGDATABASE), emptied for each case.
+// The throwaway server the environment names, emptied for each case.
 class ServerEngine final : public EngineUnderTest {
 public:
-    ServerEngine() {
-        m_settings.host = qEnvironmentVariable("PGHOST");
-        m_settings.port = qEnvironmentVariableIntValue("PGPORT");
-        if (m_settings.port == 0)
-            m_settings.port = 5432;
-        m_settings.databaseName = qEnvironmentVariable("PGDATABASE", u"postgres"_s);
-        m_settings.user = qEnvironmentVariable("PGUSER");
-        m_settings.password = qEnvironmentVariable("PGPASSWORD");
-        const auto connection = connect();
-        connection->execute("DROP SCHEMA IF EXISTS public CASCADE;");
-        connection->execute("CREATE SCHEMA public;");
-    }
-
-    std::unique_ptr<DatabaseConnection> connect() override {
-        return std::make_unique<PostgresConnection>(m_settings);
-    }
+    std::unique_ptr<DatabaseConnection> connect() override { return m_server.connect(); }
 
 private:
-    PostgresSettings m_settings;
+    test::ThrowawayServer m_server;
 };
-
-constexpr char throwawayServerVariable[] = "TOLVANE_THROWAWAY_POSTGRESQL";
 
 std::int64_t countRows(DatabaseConnection& connection, std::string_view sql) {
     return connection.queryOne(sql, {}, [](const SqlRow& row) { return row.integer("n"); }).value();
@@ -111,14 +94,9 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         m_engineName = engine;
         if (onServer()) {
-            if (qEnvironmentVariableIsEmpty("PGHOST"))
-                QSKIP("No PostgreSQL server: PGHOST is not set (ctest -L postgresql runs these "
-                      "rows on a throwaway server).");
-            // The cases empty the database they are given; only a server made
-            // for them is taken.
-            if (qEnvironmentVariableIsEmpty(throwawayServerVariable))
-                QSKIP("PGHOST names a server, but TOLVANE_THROWAWAY_POSTGRESQL does not say it "
-                      "may be emptied.");
+            const QString unavailable = test::throwawayServerUnavailableReason();
+            if (!unavailable.isEmpty())
+                QSKIP(qPrintable(unavailable));
             m_engine = std::make_unique<ServerEngine>();
         } else {
             m_engine = std::make_unique<FileEngine>();

@@ -57,13 +57,15 @@ int main(int argc, char** argv) {
     QTemporaryDir userRoot;
     if (!userRoot.isValid()) return 2;
     tolvane::test::isolateUserFolders(userRoot.path());
-    // TOLVANE_TEST_CLASS=Name runs that test class alone; the arguments go to it as usual.
-    const QByteArray onlyClass = qgetenv("TOLVANE_TEST_CLASS");
+    // TOLVANE_TEST_CLASS=Name (or Name,Other) runs those test classes alone; the arguments go to
+    // each as usual.
+    const QList<QByteArray> onlyClasses = qgetenv("TOLVANE_TEST_CLASS").split(',');
     const auto application = tolvane::test::applicationFactory()(argc, argv);
     int failures = 0;
     for (const auto& factory : tolvane::test::factories()) {
         const auto testObject = factory();
-        if (!onlyClass.isEmpty() && onlyClass != testObject->metaObject()->className())
+        if (!onlyClasses.front().isEmpty() &&
+            !onlyClasses.contains(QByteArray(testObject->metaObject()->className())))
             continue;
         failures += QTest::qExec(testObject.get(), argc, argv);
     }
