@@ -52,9 +52,10 @@ std::int64_t officeCountOf(DatabaseConnection& connection, std::string_view sql)
     return connection.queryOne(sql, {}, [](const SqlRow& row) { return row.integer("n"); }).value();
 }
 
-QStringList officeTextsOf(DatabaseConnection& connection, std::string_view sql) {
+QStringList officeTextsOf(DatabaseConnection& connection, std::string_view sql,
+                          const SqlParams& params = {}) {
     QStringList texts;
-    connection.forEachRow(sql, {}, [&](const SqlRow& row) { texts << row.text("t"); });
+    connection.forEachRow(sql, params, [&](const SqlRow& row) { texts << row.text("t"); });
     return texts;
 }
 
@@ -458,6 +459,34 @@ private slots:
             QCOMPARE(error.sentence(), sentence);
         }
         QCOMPARE(serverRelationsAndVersion(), before);
+    }
+
+    // A word is looked up in the search text through its trigram index, and
+    // matches with the case of ASCII letters ignored but no other.
+    void searchTextIsFoundThroughItsTrigrams() {
+        if (!onServer())
+            QSKIP("The file searches its full-text table with MATCH.");
+        executeEach(db(), officeSeedRows);
+        db().execute("UPDATE job SET appliance_brand = 'Électrolux Whirlpool' WHERE job_id = "
+                     "'j1';");
+        // Whether the index can serve the search, not what a planner would
+        // choose for a table this small.
+        db().execute("SET enable_seqscan = off;");
+        QStringList plan;
+        db().forEachRow("EXPLAIN SELECT job_id FROM job_search_text WHERE job_text ILIKE "
+                        "'%whirl%' OR service_text ILIKE '%whirl%';",
+                        {}, [&](const SqlRow& row) { plan << row.text("QUERY PLAN"); });
+        QVERIFY2(plan.join(u'\n').contains(u"Bitmap Index Scan on job_search_text_trigrams"_s),
+                 qPrintable(plan.join(u'\n')));
+        const auto found = [&](const QString& word) {
+            return officeTextsOf(db(),
+                                 "SELECT job_id AS t FROM job_search_text WHERE job_text "
+                                 "ILIKE '%' || ? || '%';",
+                                 {word});
+        };
+        QCOMPARE(found(u"WHIRLPOOL"_s), QStringList{u"j1"_s});
+        QCOMPARE(found(u"Électrolux"_s), QStringList{u"j1"_s});
+        QCOMPARE(found(u"éLECTROLUX"_s), QStringList());
     }
 
     // A creation that fails midway leaves the database as empty as it was,
