@@ -19,7 +19,7 @@ QString recordTypeName(AuditRecordType type) {
     return u"billing_entry"_s;
 }
 
-QString storedImage(SqliteConnection& connection, std::string_view sql, const QString& key) {
+QString storedImage(DatabaseConnection& connection, std::string_view sql, const QString& key) {
     return connection.queryOne(sql, {key}, auditRowImage).value_or(QString());
 }
 
@@ -38,11 +38,11 @@ QString auditRowImage(const SqlRow& row) {
     return QString::fromStdString(row.toJson().dump());
 }
 
-QString invoiceImage(SqliteConnection& connection, const QString& invoiceId) {
+QString invoiceImage(DatabaseConnection& connection, const QString& invoiceId) {
     return storedImage(connection, accounting_audit_sql::invoiceRow, invoiceId);
 }
 
-QString paymentImage(SqliteConnection& connection, const QString& paymentId) {
+QString paymentImage(DatabaseConnection& connection, const QString& paymentId) {
     return storedImage(connection, accounting_audit_sql::paymentRow, paymentId);
 }
 

@@ -46,7 +46,7 @@ QString auditRowImage(const SqlRow& row);
 
 // The stored row of a record as its audit image, or empty text when there is
 // no such row.
-QString invoiceImage(SqliteConnection& connection, const QString& invoiceId);
-QString paymentImage(SqliteConnection& connection, const QString& paymentId);
+QString invoiceImage(DatabaseConnection& connection, const QString& invoiceId);
+QString paymentImage(DatabaseConnection& connection, const QString& paymentId);
 
 } // namespace tolvane

@@ -18,7 +18,7 @@ struct ReportQueries {
     ReportQuery payments;
 };
 
-AccountingReportSnapshot readSnapshot(SqliteConnection& connection, QDate asOf,
+AccountingReportSnapshot readSnapshot(DatabaseConnection& connection, QDate asOf,
                                       const ReportQueries& queries) {
     AccountingReportSnapshot snapshot;
     snapshot.asOf = asOf;

@@ -17,7 +17,7 @@ struct StoredEntry {
     QString image;
 };
 
-std::optional<StoredEntry> storedEntry(SqliteConnection& connection, const QString& entryId) {
+std::optional<StoredEntry> storedEntry(DatabaseConnection& connection, const QString& entryId) {
     return connection.queryOne(billing_ledger_sql::findBillingEntry, {entryId},
                                [](const SqlRow& row) {
                                    return StoredEntry{row.text("job_id"), auditRowImage(row)};
@@ -41,7 +41,7 @@ void BillingLedgerStore::saveBillingEntry(const BillingEntry& entry) {
     if (billingEntryLocked(entry.entryId))
         refuse(generatedEntryRewriteSentence);
     m_context.schedulingActor();
-    m_context.inTransaction([&](SqliteConnection& connection) {
+    m_context.inTransaction([&](DatabaseConnection& connection) {
         const auto before = storedEntry(connection, entry.entryId);
         const auto invoices = invoicesBilling(entry.entryId);
         if (anyIssued(invoices))
@@ -80,7 +80,7 @@ void BillingLedgerStore::deleteBillingEntry(const QString& entryId) {
     if (!entry)
         return;
     m_context.schedulingActor();
-    m_context.inTransaction([&](SqliteConnection& connection) {
+    m_context.inTransaction([&](DatabaseConnection& connection) {
         const auto invoices = invoicesBilling(entryId);
         if (anyIssued(invoices))
             refuse(issuedEntryDeleteSentence);
@@ -133,7 +133,7 @@ BillingLedgerStore::LineSums BillingLedgerStore::lineSums(const QString& invoice
 
 void BillingLedgerStore::updateDraftTotals(const StoredInvoice& draft, const LineSums& sums,
                                            const QString& action) {
-    SqliteConnection& connection = m_context.connection();
+    DatabaseConnection& connection = m_context.connection();
     const QString& invoiceId = draft.invoice.invoiceId;
     connection.execute(billing_ledger_sql::updateDraftTotals,
                        {sums.amountCents, sums.taxCents, addCents(sums.amountCents, sums.taxCents),

@@ -4,13 +4,14 @@
 #include "jobs/job_number.h"
 #include "jobs/stored_sequence.h"
 #include "platform/errors.h"
+#include "storage/sqlite_connection.h"
 
 #include <limits>
 
 namespace tolvane {
 namespace {
 
-std::int64_t highestIssuedSequence(SqliteConnection& connection) {
+std::int64_t highestIssuedSequence(DatabaseConnection& connection) {
     return highestStoredSequence(connection, invoice_sql::issuedNumericInvoiceNumbers,
                                  "invoice_number");
 }
@@ -23,11 +24,18 @@ QString numberAfter(std::int64_t highest) {
 
 } // namespace
 
-QString nextInvoiceNumber(SqliteConnection& connection) {
+QString nextInvoiceNumber(DatabaseConnection& connection) {
     return numberAfter(highestIssuedSequence(connection));
 }
 
-QString InvoiceNumberSequence::next(SqliteConnection& connection) {
+QString InvoiceNumberSequence::next(DatabaseConnection& anyConnection) {
+    // A server is shared with other desks issuing their own numbers, so
+    // nothing handed out here stays the highest: read the stored numbers.
+    if (anyConnection.engine() != DatabaseEngine::sqlite) {
+        m_last.reset();
+        return nextInvoiceNumber(anyConnection);
+    }
+    auto& connection = static_cast<SqliteConnection&>(anyConnection);
     const std::int64_t version =
         *connection.queryOne(invoice_sql::dataVersion, {},
                              [](const SqlRow& row) { return row.integer("data_version"); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/sqlite_connection.h"
+#include "storage/database_connection.h"
 
 #include <QString>
 
@@ -9,12 +9,14 @@
 
 namespace tolvane {
 
+class SqliteConnection;
+
 // The number for the next issued invoice: formed like a job number (a
 // sequence and its check digit), one above the highest sequence of the issued
 // numbers and at least 100001, so the first is 1000017. Throws a StateError
 // when the highest sequence has no successor. Must run inside the write
 // transaction that issues it, so no other issue draws the same number.
-QString nextInvoiceNumber(SqliteConnection& connection);
+QString nextInvoiceNumber(DatabaseConnection& connection);
 
 // Hands out invoice numbers as nextInvoiceNumber does, without reading every
 // issued number each time: the next number follows from the one it handed out
@@ -23,11 +25,12 @@ QString nextInvoiceNumber(SqliteConnection& connection);
 // unchanged). A connection opened anew (after a restore replaced the file)
 // starts from the stored numbers. A number handed out in a transaction that
 // rolled back is not stored, so every number is read again then. Issued
-// numbers are written only through this object.
+// numbers are written only through this object. On a server, which other desks
+// write to, every number is read from the stored ones.
 class InvoiceNumberSequence {
 public:
     // Inside the issuing transaction.
-    QString next(SqliteConnection& connection);
+    QString next(DatabaseConnection& connection);
 
 private:
     struct HandedOut {

@@ -50,7 +50,7 @@ bool isDecimalDigits(const QString& text) {
 } // namespace
 
 std::vector<JobInvoice> InvoiceStore::listInvoices(const QString& jobId) {
-    SqliteConnection& connection = m_context.connection();
+    DatabaseConnection& connection = m_context.connection();
     auto invoices = connection.queryAll(invoice_sql::listInvoices, {jobId}, invoiceFromRow);
     QHash<QString, JobInvoice*> byId;
     for (JobInvoice& invoice : invoices)
@@ -90,7 +90,7 @@ JobInvoice InvoiceStore::createInvoice(BillingAccount account, const QString& jo
 
     // The invoice is read back before the commit: a failure after it would
     // report an invoice as not made that was made.
-    return m_context.inTransaction([&](SqliteConnection& connection) {
+    return m_context.inTransaction([&](DatabaseConnection& connection) {
         const auto job =
             connection.queryOne(invoice_sql::findInvoiceJob, {jobId}, invoiceJobFromRow);
         if (!job)
@@ -145,7 +145,7 @@ JobInvoice InvoiceStore::createInvoice(BillingAccount account, const QString& jo
 
 JobInvoice InvoiceStore::issueInvoice(const QString& invoiceId) {
     const QString actor = m_context.schedulingActor();
-    return m_context.inTransaction([&](SqliteConnection& connection) {
+    return m_context.inTransaction([&](DatabaseConnection& connection) {
         // Generation picks only unbilled entries; a stored draft may be older
         // than the invoice that billed its entries since.
         if (connection.queryOne(invoice_sql::draftBillsBilledEntry, {invoiceId},
@@ -161,7 +161,7 @@ void InvoiceStore::deleteInvoiceDraft(const QString& invoiceId) {
     if (!draft)
         return;
     m_context.schedulingActor();
-    m_context.inTransaction([&](SqliteConnection& connection) {
+    m_context.inTransaction([&](DatabaseConnection& connection) {
         connection.execute(invoice_sql::deleteDraft, {invoiceId});
         m_audit.append({.action = u"draft_deleted"_s,
                         .recordType = AuditRecordType::invoice,
@@ -173,7 +173,7 @@ void InvoiceStore::deleteInvoiceDraft(const QString& invoiceId) {
 }
 
 QString InvoiceStore::issueInvoiceInTransaction(const QString& invoiceId, const QString& actor) {
-    SqliteConnection& connection = m_context.connection();
+    DatabaseConnection& connection = m_context.connection();
     const auto draft =
         connection.queryOne(invoice_sql::findDraft, {invoiceId}, storedInvoiceFromRow);
     if (!draft) {

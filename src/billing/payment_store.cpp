@@ -24,7 +24,7 @@ struct PaymentJob {
     QString contractSource;
 };
 
-std::optional<PaymentJob> findPaymentJob(SqliteConnection& connection, const QString& jobId) {
+std::optional<PaymentJob> findPaymentJob(DatabaseConnection& connection, const QString& jobId) {
     return connection.queryOne(payment_sql::findPaymentJob, {jobId}, [](const SqlRow& row) {
         return PaymentJob{row.text("customer_id"), row.text("contract_source")};
     });
@@ -67,7 +67,7 @@ BillingEntry paymentEntry(const QString& entryId, const QString& jobId, BillingA
 } // namespace
 
 std::vector<AccountPayment> PaymentStore::listPaymentsForJob(const QString& jobId) {
-    SqliteConnection& connection = m_context.connection();
+    DatabaseConnection& connection = m_context.connection();
     const auto job = findPaymentJob(connection, jobId);
     if (!job)
         return {};
@@ -96,7 +96,7 @@ AccountPayment PaymentStore::postPayment(BillingAccount account, std::int64_t am
 
     // Read back before the commit: a failure after it would report a posted
     // payment as not posted, and posting it again would take the money twice.
-    return m_context.inTransaction([&](SqliteConnection& connection) {
+    return m_context.inTransaction([&](DatabaseConnection& connection) {
         std::vector<PaymentAllocation> allocations;
         const auto job = findPaymentJob(connection, jobId);
         if (!job)
@@ -145,7 +145,7 @@ AccountPayment PaymentStore::postPayment(BillingAccount account, std::int64_t am
 void PaymentStore::voidPayment(const QString& paymentId) {
     const QString actor = m_context.schedulingActor();
     const Instant voidedAt = m_context.now();
-    m_context.inTransaction([&](SqliteConnection& connection) {
+    m_context.inTransaction([&](DatabaseConnection& connection) {
         const auto posted =
             connection.queryOne(payment_sql::findPostedPayment, {paymentId}, [](const SqlRow& row) {
                 return std::pair(paymentFromRow(row), auditRowImage(row));

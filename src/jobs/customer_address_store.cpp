@@ -62,11 +62,11 @@ void CustomerAddressStore::writeServiceAddressLink(const CustomerServiceAddress&
 }
 
 void CustomerAddressStore::linkServiceAddress(const CustomerServiceAddress& link) {
-    m_context.inTransaction([&](SqliteConnection&) { writeServiceAddressLink(link); });
+    m_context.inTransaction([&](DatabaseConnection&) { writeServiceAddressLink(link); });
 }
 
 void CustomerAddressStore::saveServiceAddress(const CustomerServiceAddress& saved) {
-    m_context.inTransaction([&](SqliteConnection&) {
+    m_context.inTransaction([&](DatabaseConnection&) {
         saveAddress(saved.address);
         writeServiceAddressLink(saved);
     });
@@ -74,7 +74,7 @@ void CustomerAddressStore::saveServiceAddress(const CustomerServiceAddress& save
 
 void CustomerAddressStore::setDefaultBillingAddress(const CustomerServiceAddress& saved,
                                                     Instant updatedAt) {
-    m_context.inTransaction([&](SqliteConnection& connection) {
+    m_context.inTransaction([&](DatabaseConnection& connection) {
         if (!saved.active) {
             CustomerServiceAddress reactivated = saved;
             reactivated.active = true;

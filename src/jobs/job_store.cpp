@@ -115,7 +115,7 @@ void JobStore::saveJobBundle(const JobBundle& bundle) {
 }
 
 void JobStore::createJobBundle(const JobBundle& bundle) {
-    m_context.inTransaction([&](SqliteConnection&) { saveJobBundle(bundle); });
+    m_context.inTransaction([&](DatabaseConnection&) { saveJobBundle(bundle); });
 }
 
 } // namespace tolvane

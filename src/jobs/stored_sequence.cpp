@@ -3,7 +3,7 @@
 
 namespace tolvane {
 
-std::int64_t highestStoredSequence(SqliteConnection& connection, std::string_view sql,
+std::int64_t highestStoredSequence(DatabaseConnection& connection, std::string_view sql,
                                    std::string_view column) {
     std::int64_t highest = jobNumberSequenceFloor;
     connection.forEachRow(sql, {}, [&](const SqlRow& row) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/sqlite_connection.h"
+#include "storage/database_connection.h"
 
 #include <cstdint>
 #include <string_view>
@@ -9,7 +9,7 @@ namespace tolvane {
 
 // The highest sequence among the numbers a query lists in one column, and at
 // least the floor below which numbering never starts.
-std::int64_t highestStoredSequence(SqliteConnection& connection, std::string_view sql,
+std::int64_t highestStoredSequence(DatabaseConnection& connection, std::string_view sql,
                                    std::string_view column);
 
 } // namespace tolvane

@@ -2,7 +2,7 @@
 
 namespace tolvane {
 
-SqlCipherCustomerJobRepository::SqlCipherCustomerJobRepository(ConnectionSource& database,
+SqlCipherCustomerJobRepository::SqlCipherCustomerJobRepository(DatabaseConnectionSource& database,
                                                                Clock& clock)
     : m_context(database, clock)
     , m_customers(m_context)
@@ -120,7 +120,7 @@ void SqlCipherCustomerJobRepository::scheduleFollowUp(const Appointment& appoint
 void SqlCipherCustomerJobRepository::updateJobWithStatusEvent(const Customer& customer,
                                                               const Job& job, const JobEvent& event,
                                                               std::optional<int> statusAsRead) {
-    m_context.inTransaction([&](SqliteConnection&) {
+    m_context.inTransaction([&](DatabaseConnection&) {
         m_jobs.saveJobBundle(
             JobBundle{.customer = customer, .job = job, .statusAsRead = statusAsRead});
         m_history.insertJobEvent(event);

@@ -26,7 +26,7 @@ class SqlCipherCustomerJobRepository final : public CustomerJobRepository,
                                              public BillingRepository,
                                              public ActingUserSeat {
 public:
-    SqlCipherCustomerJobRepository(ConnectionSource& database, Clock& clock);
+    SqlCipherCustomerJobRepository(DatabaseConnectionSource& database, Clock& clock);
 
     // The signed-in account, set by the workspace when it opens and cleared
     // when it closes; authored and audited writes fail without it.

@@ -109,7 +109,7 @@ std::optional<Appointment> AppointmentStore::findActiveAppointment(const QString
 
 void AppointmentStore::createScheduledJobBundle(const Appointment& appointment,
                                                 const JobBundle& bundle) {
-    m_context.inTransaction([&](SqliteConnection&) {
+    m_context.inTransaction([&](DatabaseConnection&) {
         requireNoActiveAppointment(appointment.jobId);
         m_jobs.saveJobBundle(bundle);
         insertAppointment(appointment);
@@ -122,7 +122,7 @@ void AppointmentStore::rescheduleAppointment(const Appointment& current,
     // The replacement takes the current appointment's place for the same job.
     if (replacement.jobId != current.jobId)
         throw InvalidArgument(u"replacement"_s, replacement.jobId);
-    m_context.inTransaction([&](SqliteConnection&) {
+    m_context.inTransaction([&](DatabaseConnection&) {
         deactivate(current, AppointmentState::rescheduled, replacement.createdAt);
         insertAppointment(replacement);
         m_history.insertJobEvent(JobEvent{
@@ -152,7 +152,7 @@ void AppointmentStore::closeAppointment(const Appointment& appointment) {
 }
 
 void AppointmentStore::scheduleFollowUp(const Appointment& appointment) {
-    m_context.inTransaction([&](SqliteConnection&) {
+    m_context.inTransaction([&](DatabaseConnection&) {
         requireNoActiveAppointment(appointment.jobId);
         insertAppointment(appointment);
         setJobStatus(appointment.jobId, JobStatus::scheduled(), appointment.createdAt);
@@ -189,7 +189,7 @@ void AppointmentStore::insertAppointment(const Appointment& appointment) {
 
 void AppointmentStore::deactivate(const Appointment& appointment, AppointmentState disposition,
                                   Instant at) {
-    SqliteConnection& connection = m_context.connection();
+    DatabaseConnection& connection = m_context.connection();
     connection.execute(
         appointment_sql::deactivateAppointment,
         {appointmentStateName(disposition), instantText(at), appointment.appointmentId});
@@ -220,7 +220,7 @@ void AppointmentStore::insertScheduledEvent(const Appointment& appointment,
 void AppointmentStore::endAppointment(const Appointment& appointment, AppointmentState disposition,
                                       const JobStatus& jobStatus, const QString& eventStatus) {
     const Instant now = m_context.now();
-    m_context.inTransaction([&](SqliteConnection&) {
+    m_context.inTransaction([&](DatabaseConnection&) {
         deactivate(appointment, disposition, now);
         setJobStatus(appointment.jobId, jobStatus, now);
         m_history.insertJobEvent(JobEvent{

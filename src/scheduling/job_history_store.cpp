@@ -60,12 +60,12 @@ std::vector<JobEvent> JobHistoryStore::listJobEvents(const QString& jobId) {
 }
 
 void JobHistoryStore::saveJobEvent(const JobEvent& event) {
-    m_context.inTransaction([&](SqliteConnection&) { insertJobEvent(event); });
+    m_context.inTransaction([&](DatabaseConnection&) { insertJobEvent(event); });
 }
 
 void JobHistoryStore::insertJobEvent(const JobEvent& event) {
     const QString actor = m_context.schedulingActor();
-    SqliteConnection& connection = m_context.connection();
+    DatabaseConnection& connection = m_context.connection();
     const auto existing =
         connection.queryOne(job_history_sql::findJobEvent, {event.eventId}, storedEventFromRow);
     const auto highest =
@@ -103,7 +103,7 @@ void JobHistoryStore::deleteJobEvent(const QString& eventId) {
                                                           {eventId}, storedEventFromRow);
     if (!existing)
         return;
-    m_context.inTransaction([&](SqliteConnection& connection) {
+    m_context.inTransaction([&](DatabaseConnection& connection) {
         const QString actor = m_context.schedulingActor();
         connection.execute(job_history_sql::insertDeletionAudit,
                            {newIdentifier(), eventId, existing->jobId, actor,

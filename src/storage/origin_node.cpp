@@ -3,15 +3,16 @@
 
 namespace tolvane {
 
-QString originNodeId(SqliteConnection& connection) {
-    if (auto existing = connection.queryOne(
-            "SELECT metadata_value FROM application_metadata WHERE metadata_key = 'event.origin_node_id' LIMIT 1;",
-            {}, [](const SqlRow& row) { return row.text("metadata_value"); }))
+QString originNodeId(DatabaseConnection& connection) {
+    if (auto existing =
+            connection.queryOne("SELECT metadata_value FROM application_metadata WHERE "
+                                "metadata_key = 'event.origin_node_id' LIMIT 1;",
+                                {}, [](const SqlRow& row) { return row.text("metadata_value"); }))
         return *existing;
     const QString created = newIdentifier();
-    connection.execute(
-        "INSERT INTO application_metadata (metadata_key, metadata_value) VALUES ('event.origin_node_id', ?);",
-        {created});
+    connection.execute("INSERT INTO application_metadata (metadata_key, metadata_value) VALUES "
+                       "('event.origin_node_id', ?);",
+                       {created});
     return created;
 }
 

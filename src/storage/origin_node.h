@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/sqlite_connection.h"
+#include "storage/database_connection.h"
 
 #include <QString>
 
@@ -9,6 +9,6 @@ namespace tolvane {
 // This installation's origin node identifier, stamped on audit rows; created
 // on first use. Not cached: it is read inside the caller's transaction, so a
 // rolled-back first write takes the new value with it.
-QString originNodeId(SqliteConnection& connection);
+QString originNodeId(DatabaseConnection& connection);
 
 } // namespace tolvane

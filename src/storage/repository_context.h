@@ -15,12 +15,12 @@ namespace tolvane {
 // a reference to the one context their repository owns.
 class RepositoryContext {
 public:
-    RepositoryContext(ConnectionSource& source, Clock& clock)
+    RepositoryContext(DatabaseConnectionSource& source, Clock& clock)
         : m_source(source)
         , m_clock(clock) {}
 
     // The open connection; throws the "not open" state error when there is none.
-    SqliteConnection& connection() { return m_source.connection(); }
+    DatabaseConnection& connection() { return m_source.connection(); }
 
     // One write transaction around body(connection); never nested.
     template <typename Body> decltype(auto) inTransaction(Body&& body) {
@@ -38,7 +38,7 @@ public:
     QString originNodeId();
 
 private:
-    ConnectionSource& m_source;
+    DatabaseConnectionSource& m_source;
     Clock& m_clock;
     ActingUser m_actingUser;
 };

@@ -8,12 +8,20 @@
 
 namespace tolvane {
 
-// Whatever hands out the one open connection; throws the "not open" state
-// error when there is none. Read again at every step of an operation.
-class ConnectionSource {
+// Whatever hands out the one open connection, on either engine; throws the
+// "not open" state error when there is none. Read again at every step of an
+// operation.
+class DatabaseConnectionSource {
 public:
-    virtual ~ConnectionSource() = default;
-    virtual SqliteConnection& connection() = 0;
+    virtual ~DatabaseConnectionSource() = default;
+    virtual DatabaseConnection& connection() = 0;
+};
+
+// The same for the file: what only the file can do (backup, export, keys,
+// migrations) takes its connection from here.
+class ConnectionSource : public DatabaseConnectionSource {
+public:
+    SqliteConnection& connection() override = 0;
 };
 
 // How often a write transaction runs on a server before it gives up losing to
@@ -78,6 +86,12 @@ template <typename Body> decltype(auto) runInTransaction(ConnectionSource& sourc
 // deadlock) is rolled back and run again, up to writeTransactionAttempts
 // times in all; then writeConflictSentence is thrown as a state error. The
 // body must therefore do database work only. SQLite never runs it twice.
+template <typename Body>
+decltype(auto) runInTransaction(DatabaseConnectionSource& source, Body&& body) {
+    return transaction_detail::run<DatabaseConnection>(
+        [&]() -> DatabaseConnection& { return source.connection(); }, body);
+}
+
 template <typename Body>
 decltype(auto) runInTransaction(DatabaseConnection& connection, Body&& body) {
     return transaction_detail::run<DatabaseConnection>(
