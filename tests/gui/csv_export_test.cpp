@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -193,6 +194,33 @@ private slots:
         QCOMPARE(asked.suggestedName, u"Jobs-2025-03-05.csv"_s);
         QCOMPARE(asked.nameFilter, u"CSV files (*.csv)"_s);
         QVERIFY(harness.button()->isVisible());
+    }
+
+    // A list that has read only its first jobs exports every job of its
+    // search, read whole when the file is written.
+    void aListNotReadToItsEndExportsItsWholeSearch() {
+        GuiFixture fixture;
+        const TrickyJobs jobs(fixture);
+        fixture.customerJobs.holdSearches();
+        ExportHarness harness(fixture, [&fixture](PageStack& pages) {
+            return new JobListScreen(fixture.services(), pages, 1);
+        });
+        fixture.customerJobs.permitSearch();
+        // One job listed; the read of the next page waits.
+        QTRY_COMPARE(fixture.customerJobs.pagesRead().size(), std::size_t(1));
+        QCOMPARE(harness.screen->findChild<QListView*>(u"jobList"_s)->model()->rowCount(), 1);
+        harness.exportNow();
+        for (int permit = 0; permit < 8; ++permit)
+            fixture.customerJobs.permitSearch();
+        QTRY_COMPARE(harness.notice(), u"The CSV file was saved."_s);
+
+        const std::optional<Records> records = exported(harness.path());
+        QVERIFY(records);
+        const Records rows(records->begin() + 1, records->end());
+        QCOMPARE(rows, storedJobRecords(fixture, false, QString()));
+        QCOMPARE(rows.size(), std::size_t(3));
+        // The first page's search, then the export's whole read.
+        QCOMPARE(fixture.customerJobs.searchedQueries().size(), std::size_t(2));
     }
 
     void aFileThatCannotBeSavedShowsWhyAndLeavesNothing() {

@@ -1,5 +1,6 @@
 #include "gui/jobs/job_edit_screen.h"
 #include "gui/jobs/job_entry_screen.h"
+#include "gui/jobs/job_list_model.h"
 #include "gui/jobs/job_list_screen.h"
 #include "gui/jobs/job_screen_texts.h"
 #include "gui/widgets/list_row_delegate.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -27,8 +29,8 @@ const Instant february = parseInstant(u"2025-02-10T09:00:00Z"_s);
 
 // The job list in its section, as the workspace shows it.
 struct JobListHarness : SectionWithPages {
-    explicit JobListHarness(GuiFixture& fixture)
-        : screen(new JobListScreen(fixture.services(), stack)) {
+    explicit JobListHarness(GuiFixture& fixture, std::size_t pageSize = jobSearchPageSize)
+        : screen(new JobListScreen(fixture.services(), stack, pageSize)) {
         place(screen);
     }
 
@@ -216,6 +218,71 @@ private slots:
         fixture.customerJobs.permitSearch();
         QTRY_COMPARE(harness.rows(), QStringList{u"1000025 — Grace Hopper | Deferred • Service: "
                                                  u"7 Oak Ave, Capital City, IL 62702"_s});
+    }
+
+    // Read a job at a time, the list reads the next as the view reaches its
+    // end, after the last job listed, with the words of the search shown.
+    void theListReadsPageAfterPageToItsEnd() {
+        GuiFixture fixture;
+        TwoJobs jobs(fixture);
+        const Address elm = storedAddress(fixture, u"a-elm"_s, u"12 Elm St"_s, u"Springfield"_s,
+                                          u"IL"_s, u"62701"_s);
+        const Customer byron =
+            storedCustomer(fixture, u"c-byron"_s, u"Ada"_s, u"Byron"_s, u"a-elm"_s);
+        storedJob(fixture, byron, u"1000033"_s, elm, parseInstant(u"2025-01-01T09:00:00Z"_s));
+        JobListHarness harness(fixture, 1);
+        harness.stack.show();
+        typeInto(harness.screen, u"filterField"_s, u"elm st"_s);
+        click(harness.screen, u"applyButton"_s);
+        // Typed but not applied: the next pages still read the search shown.
+        typeInto(harness.screen, u"filterField"_s, u"hopper"_s);
+        QTRY_COMPARE(harness.rows().size(), 2);
+        QCOMPARE(harness.rows().at(0).left(7), u"1000017"_s);
+        QCOMPARE(harness.rows().at(1).left(7), u"1000033"_s);
+        fixture.executor.waitForIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(harness.rows().size(), 2);
+        QCOMPARE(fixture.customerJobs.pagesRead().back().job_id, jobs.adaJob.job_id);
+    }
+
+    // A page asked for while the executor is busy never reaches the database
+    // when a newer search starts before it; otherwise it is appended.
+    void aPageOvertakenByANewerSearchIsNotRead_data() {
+        QTest::addColumn<bool>("overtaken");
+        QTest::newRow("not overtaken") << false;
+        QTest::newRow("overtaken") << true;
+    }
+    void aPageOvertakenByANewerSearchIsNotRead() {
+        QFETCH(bool, overtaken);
+        GuiFixture fixture;
+        TwoJobs jobs(fixture);
+        fixture.customerJobs.holdSearches();
+        JobListHarness harness(fixture, 1);
+        harness.stack.show();
+        auto* model = harness.screen->findChild<JobListModel*>();
+        QSignalSpy wanted(model, &JobListModel::pageWanted);
+        // The first page is read; the executor is then held, so the next
+        // page the list asks for waits there.
+        QTRY_COMPARE(fixture.customerJobs.searchedQueries().size(), std::size_t(1));
+        ExecutorHold hold(fixture.executor);
+        fixture.customerJobs.permitSearch();
+        QTRY_COMPARE(wanted.count(), 1);
+        QCOMPARE(harness.rows().size(), 1);
+        if (overtaken) {
+            typeInto(harness.screen, u"filterField"_s, u"lovelace"_s);
+            click(harness.screen, u"applyButton"_s);
+        }
+        hold.release();
+        for (int permit = 0; permit < 3; ++permit)
+            fixture.customerJobs.permitSearch();
+        const QStringList expected =
+            overtaken ? QStringList{u"1000017 — Ada Lovelace | "_s + adaService}
+                      : QStringList{u"1000025 — Grace Hopper | Deferred • Service: 7 Oak Ave, "
+                                    u"Capital City, IL 62702"_s,
+                                    u"1000017 — Ada Lovelace | "_s + adaService};
+        QTRY_COMPARE(harness.rows(), expected);
+        fixture.executor.waitForIdle();
+        QCOMPARE(fixture.customerJobs.pagesRead().size(), std::size_t(overtaken ? 0 : 1));
     }
 
     void aFailedSearchSaysSo() {

@@ -142,20 +142,23 @@ void CsvExportButton::write(const QString& path, CsvExport records) {
     showState();
     // On the executor, after any database work already asked for: the records
     // are the screen's own, taken when the export was asked for.
-    QFuture<bool> written = m_executor.run([run = m_run, path, records = std::move(records)] {
-        if (run->canceled)
-            return false;
-        CsvFile file(path);
-        const bool finished =
-            file.writeRecords(records.recordCount, records.recordAt, [&run](double fractionDone) {
-                run->stepsDone = static_cast<int>(fractionDone * exportProgressSteps);
-                return !run->canceled.load();
-            });
-        if (!finished)
-            return false;
-        file.commit();
-        return true;
-    });
+    QFuture<bool> written =
+        m_executor.run([run = m_run, path, records = std::move(records)]() mutable {
+            if (run->canceled)
+                return false;
+            if (records.readRecords)
+                records.readRecords(records);
+            CsvFile file(path);
+            const bool finished = file.writeRecords(
+                records.recordCount, records.recordAt, [&run](double fractionDone) {
+                    run->stepsDone = static_cast<int>(fractionDone * exportProgressSteps);
+                    return !run->canceled.load();
+                });
+            if (!finished)
+                return false;
+            file.commit();
+            return true;
+        });
     deliver(
         this, std::move(written),
         [this](bool saved) { finish(text(saved ? csvSavedNotice : csvExportCanceledNotice)); },

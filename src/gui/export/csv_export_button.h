@@ -20,6 +20,10 @@ struct CsvExport {
     QString suggestedName;
     std::size_t recordCount = 0;
     CsvRecordAt recordAt;
+    // For records not yet read when the export is asked for (a list shown a
+    // page at a time): run on the executor before the file is written, it
+    // reads them and sets the count and the records above.
+    std::function<void(CsvExport&)> readRecords = {};
 };
 
 // "Export CSV…": asks where to save, then writes the file on the executor

@@ -39,15 +39,33 @@ QStringList searchResultRecord(const JobSearchResult& result, JobAddressSearchSc
             job.reported_problem};
 }
 
+// The heading, then the rows.
+CsvRecordAt jobListRecords(JobListRows rows, JobAddressSearchScope scope) {
+    return [rows = std::move(rows), scope](std::size_t index) {
+        return index == 0 ? headings(scope) : searchResultRecord(rows[index - 1], scope);
+    };
+}
+
+QString jobListFileName(QDate today) {
+    return text(jobCsvFileNamePrefix) + csvDate(today) + u".csv"_s;
+}
+
 } // namespace
 
-CsvExport jobListCsvExport(std::shared_ptr<const std::vector<JobSearchResult>> results,
-                           JobAddressSearchScope scope, QDate today) {
-    const std::size_t count = results->size() + 1;
-    return {text(jobCsvFileNamePrefix) + csvDate(today) + u".csv"_s, count,
-            [results = std::move(results), scope](std::size_t index) {
-                return index == 0 ? headings(scope)
-                                  : searchResultRecord((*results)[index - 1], scope);
+CsvExport jobListCsvExport(JobListRows rows, JobAddressSearchScope scope, QDate today) {
+    const std::size_t count = rows.size() + 1;
+    return {jobListFileName(today), count, jobListRecords(std::move(rows), scope)};
+}
+
+CsvExport jobSearchCsvExport(std::function<std::vector<JobSearchResult>()> readSearch,
+                             JobAddressSearchScope scope, QDate today) {
+    return {jobListFileName(today),
+            0,
+            {},
+            [readSearch = std::move(readSearch), scope](CsvExport& records) {
+                JobListRows rows(readSearch());
+                records.recordCount = rows.size() + 1;
+                records.recordAt = jobListRecords(std::move(rows), scope);
             }};
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "gui/export/csv_export_button.h"
+#include "gui/jobs/job_list_model.h"
 #include "jobs/job.h"
 
 #include <QDate>
 
-#include <memory>
+#include <functional>
 #include <vector>
 
 namespace tolvane {
@@ -28,7 +29,11 @@ inline constexpr auto jobCsvFileNamePrefix = u"Jobs-";
 // The job list as shown, in its order: a heading row, then one row per job
 // with what its list row shows (the address in columns of its own) and the
 // day the job was created. Offered as "Jobs-<today>.csv".
-CsvExport jobListCsvExport(std::shared_ptr<const std::vector<JobSearchResult>> results,
-                           JobAddressSearchScope scope, QDate today);
+CsvExport jobListCsvExport(JobListRows rows, JobAddressSearchScope scope, QDate today);
+
+// The same for a list not read to its end: every job of its search, read
+// whole by readSearch on the executor when the file is written.
+CsvExport jobSearchCsvExport(std::function<std::vector<JobSearchResult>()> readSearch,
+                             JobAddressSearchScope scope, QDate today);
 
 } // namespace tolvane

@@ -7,6 +7,7 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <utility>
 
 namespace tolvane {
@@ -67,41 +68,91 @@ QString jobApplianceText(const Job& job) {
     return parts.join(u' ');
 }
 
+void JobListRows::append(std::vector<JobSearchResult> page) {
+    if (page.empty())
+        return;
+    const std::size_t end = size() + page.size();
+    m_pages.push_back(std::make_shared<const std::vector<JobSearchResult>>(std::move(page)));
+    m_pageEnds.push_back(end);
+}
+
+const JobSearchResult& JobListRows::operator[](std::size_t row) const {
+    const auto page = std::upper_bound(m_pageEnds.begin(), m_pageEnds.end(), row);
+    const auto index = static_cast<std::size_t>(page - m_pageEnds.begin());
+    return m_pages.at(index)->at(index == 0 ? row : row - m_pageEnds[index - 1]);
+}
+
 JobListModel::JobListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
 void JobListModel::setResults(std::vector<JobSearchResult> results) {
+    replaceRows(m_search, JobListRows(std::move(results)), std::nullopt);
+}
+
+void JobListModel::setFirstPage(int search, JobSearchPage page) {
+    replaceRows(search, JobListRows(std::move(page.results)), std::move(page.next));
+}
+
+void JobListModel::replaceRows(int search, JobListRows rows,
+                               std::optional<JobSearchPosition> next) {
     beginResetModel();
-    std::shared_ptr<const std::vector<JobSearchResult>> previous = std::exchange(
-        m_results, std::make_shared<const std::vector<JobSearchResult>>(std::move(results)));
+    JobListRows previous = std::exchange(m_rows, std::move(rows));
+    m_search = search;
+    m_next = std::move(next);
+    m_pageAsked = false;
     endResetModel();
-    // Freeing a large earlier result text by text would hold the GUI thread
+    // Freeing a large earlier list text by text would hold the GUI thread
     // for longer than a frame; only an export still writing it may share it.
-    if (!previous->empty())
+    if (!previous.empty())
         QThreadPool::globalInstance()->start(
-            [discarded = std::move(previous)]() mutable { discarded.reset(); });
+            [discarded = std::move(previous)]() mutable { discarded = JobListRows(); });
+}
+
+void JobListModel::appendPage(int search, JobSearchPage page) {
+    // A page read for a search the list no longer shows.
+    if (search != m_search || !m_pageAsked)
+        return;
+    m_pageAsked = false;
+    m_next = std::move(page.next);
+    if (page.results.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(page.results.size()) - 1);
+    m_rows.append(std::move(page.results));
+    endInsertRows();
+}
+
+bool JobListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_next && !m_pageAsked;
+}
+
+void JobListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    m_pageAsked = true;
+    emit pageWanted(m_search, *m_next);
 }
 
 void JobListModel::setScope(JobAddressSearchScope scope) {
     if (scope == m_scope)
         return;
     m_scope = scope;
-    if (!m_results->empty())
+    if (!m_rows.empty())
         emit dataChanged(index(0), index(rowCount() - 1), {list_row::subtitleLines});
 }
 
 const JobSearchResult& JobListModel::result(int row) const {
-    return m_results->at(static_cast<std::size_t>(row));
+    return m_rows[static_cast<std::size_t>(row)];
 }
 
 int JobListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_results->size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 QVariant JobListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const JobSearchResult& row = (*m_results)[static_cast<std::size_t>(index.row())];
+    const JobSearchResult& row = m_rows[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
         return titleOf(row);

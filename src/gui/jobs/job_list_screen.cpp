@@ -43,14 +43,17 @@ constexpr int allStatuses = 0;
 
 enum ResultsPage { resultsLoadingPage, resultsMessagePage, resultsListPage };
 
-using SearchOutcome = std::optional<std::vector<JobSearchResult>>;
+// Nothing for a read skipped because a newer search overtook it.
+using PageOutcome = std::optional<JobSearchPage>;
 
 } // namespace
 
-JobListScreen::JobListScreen(WorkspaceServices services, PageStack& pages, QWidget* parent)
+JobListScreen::JobListScreen(WorkspaceServices services, PageStack& pages, std::size_t pageSize,
+                             QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_pages(pages) {
+    , m_pages(pages)
+    , m_pageSize(pageSize) {
     setObjectName(u"jobListScreen"_s);
 
     auto* newJob =
@@ -60,12 +63,20 @@ JobListScreen::JobListScreen(WorkspaceServices services, PageStack& pages, QWidg
     header->addWidget(
         styledLabel(QString::fromUtf16(jobsHeading), TextStyle::headline, u"jobsHeading"_s, this));
     header->addStretch(1);
-    // The results shown, under the scope shown: held, not copied, while they are written.
+    // The results shown, under the scope shown: held, not copied, while they
+    // are written. A list not yet scrolled to its end exports its whole
+    // search, read when the file is written.
     m_export = new CsvExportButton(
         services,
         [this] {
-            return jobListCsvExport(m_model->results(), m_scope,
-                                    localCalendarDate(m_services.clock.now()));
+            const QDate today = localCalendarDate(m_services.clock.now());
+            if (m_model->complete())
+                return jobListCsvExport(m_model->rows(), m_scope, today);
+            return jobSearchCsvExport(
+                [&repository = m_services.customerJobs, request = m_searched] {
+                    return repository.searchJobs(request.query, request.scope, request.statusCode);
+                },
+                m_scope, today);
         },
         this);
     header->addWidget(m_export);
@@ -161,6 +172,7 @@ JobListScreen::JobListScreen(WorkspaceServices services, PageStack& pages, QWidg
         if (checked)
             chooseScope(static_cast<JobAddressSearchScope>(id));
     });
+    connect(m_model, &JobListModel::pageWanted, this, &JobListScreen::readPage);
     connect(m_list, &ActivatingListView::rowActivated, this,
             [this](const QModelIndex& index) { openJobEdit(m_model->result(index.row())); });
 
@@ -170,24 +182,26 @@ JobListScreen::JobListScreen(WorkspaceServices services, PageStack& pages, QWidg
 void JobListScreen::startSearch() {
     const int number = ++m_requestCounter;
     m_newestRequest->store(number);
+    m_searched = SearchRequest{m_filter->text(), m_scope, m_statusFilter};
     m_loading = true;
     m_failed = false;
     showResultsArea();
 
-    QFuture<SearchOutcome> search = m_services.executor.run(
+    QFuture<PageOutcome> search = m_services.executor.run(
         [&repository = m_services.customerJobs, newest = m_newestRequest, number,
-         query = m_filter->text(), scope = m_scope, status = m_statusFilter]() -> SearchOutcome {
+         request = m_searched, pageSize = m_pageSize]() -> PageOutcome {
             // A newer search was started while this one waited: only that one runs.
             if (newest->load() != number)
                 return std::nullopt;
-            return repository.searchJobs(query, scope, status);
+            return repository.searchJobsPage(request.query, request.scope, request.statusCode,
+                                             std::nullopt, pageSize);
         });
     deliver(
         this, std::move(search),
-        [this, number](SearchOutcome outcome) {
+        [this, number](PageOutcome outcome) {
             if (number != m_requestCounter || !outcome)
                 return;
-            m_model->setResults(std::move(*outcome));
+            m_model->setFirstPage(number, std::move(*outcome));
             m_loading = false;
             showResultsArea();
         },
@@ -196,6 +210,33 @@ void JobListScreen::startSearch() {
                 return;
             // The previous results stay in the model but are not shown.
             m_loading = false;
+            m_failed = true;
+            showResultsArea();
+        });
+}
+
+void JobListScreen::readPage(int search, const JobSearchPosition& after) {
+    if (search != m_requestCounter)
+        return;
+    QFuture<PageOutcome> page = m_services.executor.run(
+        [&repository = m_services.customerJobs, newest = m_newestRequest, search,
+         request = m_searched, after, pageSize = m_pageSize]() -> PageOutcome {
+            if (newest->load() != search)
+                return std::nullopt;
+            return repository.searchJobsPage(request.query, request.scope, request.statusCode,
+                                             after, pageSize);
+        });
+    deliver(
+        this, std::move(page),
+        [this, search](PageOutcome outcome) {
+            // The model also drops a page of a search it no longer lists.
+            if (outcome && search == m_requestCounter)
+                m_model->appendPage(search, std::move(*outcome));
+        },
+        [this, search] {
+            if (search != m_requestCounter)
+                return;
+            // A list missing jobs in its middle is not shown as if whole.
             m_failed = true;
             showResultsArea();
         });

@@ -2,6 +2,7 @@
 
 #include "gui/pages/workspace_services.h"
 #include "jobs/job.h"
+#include "jobs/job_search_page.h"
 
 #include <QWidget>
 
@@ -24,16 +25,28 @@ class PageStack;
 
 // The Jobs section: jobs newest first, filtered by free text, status and
 // address scope; leads to creating a job and to editing one, and exports the
-// results shown to a CSV file. Only the newest search's outcome is
-// shown, and a search overtaken before it starts never reaches the database.
+// results shown to a CSV file. Jobs are read a page at a time, the next as the
+// list is scrolled to its end, so the first screenful shows at once at any
+// size of business. Only the newest search's pages are shown, and a search or
+// page overtaken by a newer search before it starts never reaches the
+// database.
 class JobListScreen : public QWidget {
     Q_OBJECT
 
 public:
-    JobListScreen(WorkspaceServices services, PageStack& pages, QWidget* parent = nullptr);
+    JobListScreen(WorkspaceServices services, PageStack& pages,
+                  std::size_t pageSize = jobSearchPageSize, QWidget* parent = nullptr);
 
 private:
+    // What the newest search asked for; its later pages ask the same.
+    struct SearchRequest {
+        QString query;
+        JobAddressSearchScope scope = JobAddressSearchScope::service;
+        std::optional<int> statusCode;
+    };
+
     void startSearch();
+    void readPage(int search, const JobSearchPosition& after);
     void resetFilters();
     void chooseScope(JobAddressSearchScope scope);
     void openJobEntry();
@@ -43,6 +56,8 @@ private:
 
     WorkspaceServices m_services;
     PageStack& m_pages;
+    std::size_t m_pageSize;
+    SearchRequest m_searched;
     std::optional<int> m_statusFilter;
     JobAddressSearchScope m_scope = JobAddressSearchScope::service;
     bool m_loading = true;
