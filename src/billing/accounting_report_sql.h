@@ -8,20 +8,24 @@
 namespace tolvane::accounting_report_sql {
 
 // Issued invoices that posted payments have not paid in full, read from the
-// open balances the schema keeps.
+// open balances the schema keeps. The engine would look each row up by its
+// key; the named indexes carry every column read, so no row is visited.
 inline constexpr std::string_view receivables =
     "SELECT i.invoice_number, i.recipient_name, i.account, i.issue_date, i.total_cents,"
     " j.job_number, i.total_cents - ob.open_cents AS paid_cents FROM invoice_open_balance ob"
-    " JOIN invoice i ON i.invoice_id = ob.invoice_id JOIN job j ON j.job_id = i.job_id WHERE"
-    " ob.open_cents > 0 ORDER BY ob.issue_date, ob.invoice_number;";
+    " INDEXED BY invoice_open_balance_receivable JOIN invoice i INDEXED BY"
+    " invoice_receivable_columns ON i.invoice_id = ob.invoice_id JOIN job j INDEXED BY"
+    " job_number_by_id ON j.job_id = i.job_id WHERE ob.open_cents > 0 ORDER BY ob.issue_date,"
+    " ob.invoice_number;";
 
 // Each job's revenue, cost and balance from the ledger totals the schema
-// keeps; a job without entries has none.
+// keeps; a job without entries has none. Read from indexes, as above.
 inline constexpr std::string_view jobs =
     "SELECT j.job_number, c.first_name, c.last_name, COALESCE(t.revenue_cents, 0) AS"
     " revenue_cents, COALESCE(t.cost_cents, 0) AS cost_cents, COALESCE(t.balance_cents, 0) AS"
-    " balance_cents FROM job j JOIN customer c ON c.customer_id = j.customer_id LEFT JOIN"
-    " job_ledger_total t ON t.job_id = j.job_id ORDER BY j.job_number;";
+    " balance_cents FROM job j INDEXED BY job_report_order JOIN customer c INDEXED BY"
+    " customer_name_by_id ON c.customer_id = j.customer_id LEFT JOIN job_ledger_total t INDEXED"
+    " BY job_ledger_total_figures ON t.job_id = j.job_id ORDER BY j.job_number;";
 
 inline constexpr std::string_view payments =
     "SELECT COALESCE(SUM(amount_cents), 0) AS posted_cents, COALESCE(SUM(unapplied_cents), 0) AS"

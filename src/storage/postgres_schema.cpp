@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "storage/derived_schema.h"
 #include "storage/migration_steps.h"
+#include "storage/report_indexes.h"
 #include "storage/schema_migration.h"
 #include "storage/schema_tables.h"
 
@@ -516,7 +517,7 @@ std::vector<std::string> postgresSchemaStatements() {
              createJobSearchTrigramIndex,
              createOpenBalanceTable,
              schema::createOpenBalancePayerIndex,
-             schema::createOpenBalanceDateIndex,
+             schema::createOpenBalanceReceivableIndex,
              schema::createAllocationPaymentIndex,
              createLedgerTotalTable,
              createSchemaVersionTable,
@@ -524,6 +525,8 @@ std::vector<std::string> postgresSchemaStatements() {
              createIssuedInvoiceLineFunction,
          })
         statements.emplace_back(statement);
+    for (const std::string_view index : schema::reportIndexes)
+        statements.emplace_back(index);
     for (std::string& statement : businessRuleTriggers())
         statements.push_back(std::move(statement));
     for (const schema::DerivedTrigger& trigger : schema::jobSearchTriggers(postgresDialect))

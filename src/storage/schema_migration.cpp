@@ -18,11 +18,11 @@ constexpr std::array<MigrationStep, currentSchemaVersion> migrationSteps = {
     migration::createBillingLedger,       migration::makeJobStatusNumeric,
     migration::orderAndAuditJobHistory,   migration::ensureAppointmentDisposition,
     migration::addBillingDocuments,       migration::addJobSearchIndex,
-    migration::addStoredBalances,
+    migration::addStoredBalances,         migration::addReportIndexes,
 };
 
-static_assert(currentSchemaVersion == 15, "the version statement below names the current version");
-constexpr std::string_view storeCurrentVersion = "PRAGMA user_version = 15;";
+static_assert(currentSchemaVersion == 16, "the version statement below names the current version");
+constexpr std::string_view storeCurrentVersion = "PRAGMA user_version = 16;";
 
 } // namespace
 

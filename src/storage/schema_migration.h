@@ -4,7 +4,7 @@
 
 namespace tolvane {
 
-inline constexpr int currentSchemaVersion = 15;
+inline constexpr int currentSchemaVersion = 16;
 
 // Brings the database from its stored user version to the current schema in
 // one transaction: either every step above the stored version runs and the

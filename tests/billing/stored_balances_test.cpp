@@ -108,7 +108,8 @@ private slots:
                  QStringList{uR"({"payer_key":"customer:c-grace","open_cents":6495})"_s});
     }
 
-    // A file written before the sums were stored gets them from its rows.
+    // A file written before the sums were stored gets them from its rows, and
+    // the snapshot its indexes.
     void theMigrationStoresTheSumsOfEarlierRows() {
         InvoicedBusiness fixture;
         const AccountPayment paid =
@@ -129,9 +130,13 @@ private slots:
             connection.execute(u"DROP TRIGGER %1;"_s.arg(trigger).toStdString());
         connection.execute("DROP TABLE invoice_open_balance;");
         connection.execute("DROP TABLE job_ledger_total;");
-        connection.execute("DROP INDEX payment_allocation_payment;");
+        for (const char* index :
+             {"payment_allocation_payment", "job_report_order", "job_number_by_id",
+              "customer_name_by_id", "invoice_receivable_columns"})
+            connection.execute(u"DROP INDEX %1;"_s.arg(QLatin1StringView(index)).toStdString());
 
         migration::addStoredBalances(connection);
+        migration::addReportIndexes(connection);
         QCOMPARE(fixture.rows(storedOpenBalances), balances);
         QCOMPARE(fixture.rows(storedLedgerTotals), totals);
         fixture.checkStoredSums("migrated");

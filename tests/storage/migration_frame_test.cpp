@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <sqlcipher/sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -169,14 +171,21 @@ INSERT INTO invoice_line (line_id, invoice_id, source_entry_id, position, catego
         QStringList expected = databaseDump(connection);
         expected.first() = u"user_version %1"_s.arg(currentSchemaVersion);
         migrateSchema(connection);
-        // The job search index and the stored sums come after step 13 and are
-        // added to every file.
+        // The job search index, the stored sums and the snapshot's indexes
+        // come after step 13 and are added to every file.
         QStringList migrated = databaseDump(connection);
-        migrated.removeIf([](const QString& line) {
-            return line.contains(u"job_search"_s) || line.contains(u"job_original_job_number"_s) ||
-                   line.contains(u"invoice_open_balance"_s) ||
-                   line.contains(u"job_ledger_total"_s) ||
-                   line.contains(u"payment_allocation_payment"_s);
+        const QStringList addedLater{u"job_search"_s,
+                                     u"job_original_job_number"_s,
+                                     u"invoice_open_balance"_s,
+                                     u"job_ledger_total"_s,
+                                     u"payment_allocation_payment"_s,
+                                     u"job_report_order"_s,
+                                     u"job_number_by_id"_s,
+                                     u"customer_name_by_id"_s,
+                                     u"invoice_receivable_columns"_s};
+        migrated.removeIf([&](const QString& line) {
+            return std::any_of(addedLater.begin(), addedLater.end(),
+                               [&](const QString& name) { return line.contains(name); });
         });
         QCOMPARE(migrated, expected);
     }

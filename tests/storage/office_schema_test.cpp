@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "storage/postgres_schema.h"
+#include "storage/schema_migration.h"
 #include "storage/sql_dialect.h"
 #include "support/test_database.h"
 #include "support/test_registry.h"
@@ -362,7 +363,7 @@ private slots:
     void serverSchemaIsAtTheCurrentVersionAndOpensAgainUnchanged() {
         if (!onServer())
             QSKIP("The file's schema is built by its own migration.");
-        QCOMPARE(count("SELECT version AS n FROM schema_version;"), 15);
+        QCOMPARE(count("SELECT version AS n FROM schema_version;"), currentSchemaVersion);
         QCOMPARE(count("SELECT count(*) AS n FROM schema_version;"), 1);
         const QStringList before = serverCatalog();
         QVERIFY(before.size() > 100);
@@ -435,10 +436,14 @@ private slots:
         const QString foreign =
             u"The database on the server holds tables that are not those of Tolvane Services."_s;
         QTest::newRow("a newer version")
-            << QStringList{u"UPDATE schema_version SET version = 16;"_s} << newer;
+            << QStringList{u"UPDATE schema_version SET version = %1;"_s.arg(currentSchemaVersion +
+                                                                            1)}
+            << newer;
         QTest::newRow("no version row") << QStringList{u"DELETE FROM schema_version;"_s} << foreign;
         QTest::newRow("an older version")
-            << QStringList{u"UPDATE schema_version SET version = 14;"_s} << foreign;
+            << QStringList{u"UPDATE schema_version SET version = %1;"_s.arg(currentSchemaVersion -
+                                                                            1)}
+            << foreign;
         QTest::newRow("another program's tables")
             << QStringList{u"DROP SCHEMA public CASCADE;"_s, u"CREATE SCHEMA public;"_s,
                            u"CREATE TABLE ledger (id BIGINT PRIMARY KEY);"_s}
@@ -512,7 +517,7 @@ private slots:
                  0);
         db().execute("DROP FUNCTION refuse_row_change();");
         openPostgresSchema(db());
-        QCOMPARE(count("SELECT version AS n FROM schema_version;"), 15);
+        QCOMPARE(count("SELECT version AS n FROM schema_version;"), currentSchemaVersion);
     }
 
     // The same statement meets the same refusal on both engines, and leaves
