@@ -7,6 +7,8 @@
 #include "jobs/job_search_query.h"
 #include "synthetic_business.h"
 
+#include <malloc.h>
+
 using namespace Qt::StringLiterals;
 using namespace tolvane;
 using namespace tolvane::bench;
@@ -57,13 +59,73 @@ void searchJobsAgainstScanning(benchmark::State& state, BenchmarkSession& sessio
         [&] { return search.run(*session.repository); }, JobSearch::keys);
 }
 
+// The first page of a search, as the job list reads it when it opens, beside
+// its statement (which reads one row more, telling whether a page follows).
+struct FirstPage {
+    explicit FirstPage(const QString& query)
+        : query(query)
+        , search(jobSearchQuery(query, JobAddressSearchScope::service, std::nullopt,
+                                JobSearchRange{std::nullopt, jobSearchPageSize + 1}))
+        , statements{{search.sql,
+                      rawParams(search.params),
+                      {"job_id", "c_customer_id"},
+                      true,
+                      [](RowKeys keys) {
+                          if (keys.size() > jobSearchPageSize)
+                              keys.resize(jobSearchPageSize);
+                          return keys;
+                      }}} {}
+
+    JobSearchPage run(SqlCipherCustomerJobRepository& repository) const {
+        return repository.searchJobsPage(query, JobAddressSearchScope::service, std::nullopt,
+                                         std::nullopt, jobSearchPageSize);
+    }
+    static std::vector<RowKeys> keys(const JobSearchPage& page) {
+        return JobSearch::keys(page.results);
+    }
+
+    FirstPage(const FirstPage&) = delete;
+
+    QString query;
+    SearchStatement search;
+    RawStatements statements;
+};
+
+// Heap bytes in use on this process's main arena.
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+// Kibibytes of heap the records of a read hold while they are kept.
+template <typename Read> double heapKibibytesOf(Read read) {
+    const std::size_t before = heapInUse();
+    const auto records = read();
+    const std::size_t after = heapInUse();
+    benchmark::DoNotOptimize(records);
+    return static_cast<double>(after > before ? after - before : 0) / 1024.0;
+}
+
+// The first page, and the memory its records take beside those of the whole
+// read of the same search (the list before it was read in pages).
+void firstPageOfSearch(benchmark::State& state, BenchmarkSession& session, const QString& query) {
+    const FirstPage page(query);
+    compareWithRawSql(
+        state, session, page.statements, [&] { return page.run(*session.repository); },
+        FirstPage::keys);
+    state.counters["page_kib"] = heapKibibytesOf([&] { return page.run(*session.repository); });
+    state.counters["whole_kib"] = heapKibibytesOf([&] {
+        return session.repository->searchJobs(query, JobAddressSearchScope::service, std::nullopt);
+    });
+}
+
 // The first search on a connection just opened: its page cache is empty (the
 // operating system's file cache is not). The open itself is reported apart.
+template <typename Search>
 void firstSearchAfterOpening(benchmark::State& state, BenchmarkSession& session,
                              const QString& query) {
-    const JobSearch search(query);
+    const Search search(query);
     auto warmSearch = [&] { return search.run(*session.repository); };
-    auto keys = JobSearch::keys;
+    auto keys = Search::keys;
     const std::optional<std::size_t> rows =
         checkedRows(state, session, search.statements, warmSearch, keys);
     if (!rows)
@@ -224,11 +286,22 @@ int main(int argc, char** argv) {
                 [query](auto& state, auto& s) { searchJobsAgainstScanning(state, s, query); });
         }
         registerComparison("searchJobs/blank/cold", session, [](auto& state, auto& s) {
-            firstSearchAfterOpening(state, s, QString());
+            firstSearchAfterOpening<JobSearch>(state, s, QString());
         });
         registerComparison("searchJobs/one_token/cold", session, [oneName](auto& state, auto& s) {
-            firstSearchAfterOpening(state, s, oneName);
+            firstSearchAfterOpening<JobSearch>(state, s, oneName);
         });
+        // The job list's first page, beside the whole reads above.
+        for (const auto& [name, query] : std::initializer_list<std::pair<const char*, QString>>{
+                 {"blank", QString()}, {"one_token", oneName}}) {
+            registerComparison(
+                std::string("searchJobsPage/first/") + name, session,
+                [query](auto& state, auto& s) { firstPageOfSearch(state, s, query); });
+            registerComparison(std::string("searchJobsPage/first/") + name + "/cold", session,
+                               [query](auto& state, auto& s) {
+                                   firstSearchAfterOpening<FirstPage>(state, s, query);
+                               });
+        }
         registerComparison("searchCustomers", session, searchCustomers);
         registerComparison("nextJobNumber", session, nextJobNumber);
         registerComparison("findJob", session, findJob);
