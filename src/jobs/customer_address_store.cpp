@@ -3,15 +3,17 @@
 #include "jobs/customer_search_query.h"
 #include "jobs/job_record_rows.h"
 #include "platform/errors.h"
+#include "storage/sql_dialect.h"
 
 namespace tolvane {
 
 using namespace Qt::StringLiterals;
 
 std::vector<Customer> CustomerAddressStore::searchCustomers(const QString& query) {
-    const SearchStatement search = customerSearchQuery(query);
-    return m_context.connection().queryAll(search.sql, search.params,
-                                           [](const SqlRow& row) { return customerFromRow(row); });
+    DatabaseConnection& connection = m_context.connection();
+    const SearchStatement search = customerSearchQuery(query, sqlDialect(connection.engine()));
+    return connection.queryAll(search.sql, search.params,
+                               [](const SqlRow& row) { return customerFromRow(row); });
 }
 
 std::optional<Address> CustomerAddressStore::findBillingAddress(const QString& customerId) {
@@ -32,10 +34,15 @@ CustomerAddressStore::listServiceAddresses(const QString& customerId, bool activ
     };
     auto& connection = m_context.connection();
     if (activeOnly) {
-        return connection.queryAll(customer_job_sql::listActiveServiceAddresses, {customerId},
-                                   link);
+        return connection.queryAll(spelledFor(connection.engine(),
+                                              customer_job_sql::listActiveServiceAddresses,
+                                              customer_job_sql::listActiveServiceAddressesOnServer),
+                                   {customerId}, link);
     }
-    return connection.queryAll(customer_job_sql::listAllServiceAddresses, {customerId}, link);
+    return connection.queryAll(spelledFor(connection.engine(),
+                                          customer_job_sql::listAllServiceAddresses,
+                                          customer_job_sql::listAllServiceAddressesOnServer),
+                               {customerId}, link);
 }
 
 void CustomerAddressStore::saveCustomer(const Customer& customer) {

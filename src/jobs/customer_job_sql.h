@@ -22,6 +22,17 @@ inline constexpr std::string_view listAllServiceAddresses =
     " JOIN address a ON a.address_id = csa.address_id WHERE csa.customer_id = ? ORDER BY"
     " csa.is_default DESC, csa.label COLLATE NOCASE, a.address_line_1 COLLATE NOCASE;";
 
+// The server folds case with lower(), as its indexes do.
+inline constexpr std::string_view listActiveServiceAddressesOnServer =
+    "SELECT a.*, csa.label, csa.is_default, csa.active FROM customer_service_address csa"
+    " JOIN address a ON a.address_id = csa.address_id WHERE csa.customer_id = ? AND"
+    " csa.active = 1 ORDER BY csa.is_default DESC, lower(csa.label),"
+    " lower(a.address_line_1);";
+inline constexpr std::string_view listAllServiceAddressesOnServer =
+    "SELECT a.*, csa.label, csa.is_default, csa.active FROM customer_service_address csa"
+    " JOIN address a ON a.address_id = csa.address_id WHERE csa.customer_id = ? ORDER BY"
+    " csa.is_default DESC, lower(csa.label), lower(a.address_line_1);";
+
 inline constexpr std::string_view saveCustomer =
     "INSERT INTO customer (customer_id, first_name, last_name, primary_phone,"
     " secondary_phone, email, created_at, updated_at, billing_address_id) VALUES (?, ?, ?,"
@@ -60,6 +71,8 @@ inline constexpr std::string_view countJobsOfStatus =
 
 inline constexpr std::string_view numericJobNumbers =
     "SELECT job_number FROM job WHERE job_number NOT GLOB '*[^0-9]*';";
+inline constexpr std::string_view numericJobNumbersOnServer =
+    "SELECT job_number FROM job WHERE job_number !~ '[^0-9]';";
 
 inline constexpr std::string_view saveJob =
     "INSERT INTO job (job_id, customer_id, job_number, original_job_number, entry_source,"

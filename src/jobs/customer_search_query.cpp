@@ -11,10 +11,10 @@ constexpr std::array<std::string_view, 5> searchedColumns{
 
 } // namespace
 
-SearchStatement customerSearchQuery(const QString& query) {
+SearchStatement customerSearchQuery(const QString& query, const SqlDialect& dialect) {
     SearchStatement search{"SELECT * FROM customer", {}};
     std::string conditions;
-    const std::string perToken = "(" + likeComparisons(searchedColumns) + ")";
+    const std::string perToken = "(" + likeComparisons(searchedColumns, dialect) + ")";
     for (const auto& token : searchTokens(query)) {
         appendCondition(conditions, perToken);
         search.params.insert(search.params.end(), searchedColumns.size(),
@@ -22,7 +22,15 @@ SearchStatement customerSearchQuery(const QString& query) {
     }
     if (!conditions.empty())
         search.sql.append(" WHERE ").append(conditions);
-    search.sql += " ORDER BY last_name COLLATE NOCASE, first_name COLLATE NOCASE;";
+    search.sql.append(" ORDER BY ")
+        .append(dialect.orderIgnoringCaseOpen)
+        .append("last_name")
+        .append(dialect.orderIgnoringCaseClose)
+        .append(", ")
+        .append(dialect.orderIgnoringCaseOpen)
+        .append("first_name")
+        .append(dialect.orderIgnoringCaseClose)
+        .append(";");
     return search;
 }
 

@@ -9,22 +9,16 @@ using namespace Qt::StringLiterals;
 namespace tolvane {
 namespace {
 
-constexpr std::array<std::string_view, 15> jobAndCustomerColumns{
-    "j.contract_source",
-    "j.contract_id",
-    "j.contract_authorization",
-    "j.appliance_type",
-    "j.appliance_brand",
-    "j.appliance_model",
-    "j.appliance_serial_number",
-    "j.reported_problem",
-    "j.current_status",
-    "c.first_name",
-    "c.last_name",
-    "c.first_name || ' ' || c.last_name",
-    "c.primary_phone",
-    "c.secondary_phone",
-    "c.email",
+// The status code is compared as text, between the job's and the customer's
+// columns.
+constexpr std::array<std::string_view, 8> jobColumns{
+    "j.contract_source", "j.contract_id",     "j.contract_authorization",  "j.appliance_type",
+    "j.appliance_brand", "j.appliance_model", "j.appliance_serial_number", "j.reported_problem",
+};
+constexpr std::string_view statusColumn = "j.current_status";
+constexpr std::array<std::string_view, 6> customerColumns{
+    "c.first_name",    "c.last_name",       "c.first_name || ' ' || c.last_name",
+    "c.primary_phone", "c.secondary_phone", "c.email",
 };
 
 constexpr std::array<std::string_view, 6> serviceAddressColumns{
@@ -57,13 +51,24 @@ constexpr std::string_view selectAndJoins =
     " LEFT JOIN address ba ON ba.address_id = c.billing_address_id";
 
 constexpr std::size_t likeComparisonsPerToken =
-    jobAndCustomerColumns.size() + serviceAddressColumns.size();
+    jobColumns.size() + 1 + customerColumns.size() + serviceAddressColumns.size();
 
-std::string tokenCondition(JobAddressSearchScope scope) {
-    return "(j.job_number = ? COLLATE NOCASE OR j.original_job_number = ? COLLATE NOCASE OR " +
-           likeComparisons(jobAndCustomerColumns) + " OR " +
+std::string equalIgnoringCase(std::string_view column, const SqlDialect& dialect) {
+    return std::string(dialect.equalIgnoringCaseOpen)
+        .append(column)
+        .append(dialect.equalIgnoringCaseClose);
+}
+
+std::string tokenCondition(JobAddressSearchScope scope, const SqlDialect& dialect) {
+    const std::string status = std::string(statusColumn).append(dialect.integerAsText);
+    const std::array<std::string_view, 1> statusAsText{status};
+    return "(" + equalIgnoringCase("j.job_number", dialect) + " OR " +
+           equalIgnoringCase("j.original_job_number", dialect) + " OR " +
+           likeComparisons(jobColumns, dialect) + " OR " + likeComparisons(statusAsText, dialect) +
+           " OR " + likeComparisons(customerColumns, dialect) + " OR " +
            likeComparisons(scope == JobAddressSearchScope::service ? serviceAddressColumns
-                                                                   : billingAddressColumns) +
+                                                                   : billingAddressColumns,
+                           dialect) +
            ")";
 }
 
@@ -121,7 +126,7 @@ JobSource everyJob() {
 // of them, and those numbered with one of them, which may hold it nowhere
 // else. The status is only checked on them ("+" keeps the engine from reading
 // every job of the status through its index instead).
-JobSource indexCandidates(const QStringList& indexed, JobAddressSearchScope scope) {
+JobSource fileIndexCandidates(const QStringList& indexed, JobAddressSearchScope scope) {
     JobSource source{
         "j.job_id IN (SELECT job_id FROM job_search_text WHERE job_search_text MATCH ?",
         {fullTextQuery(indexed, scope)},
@@ -136,12 +141,48 @@ JobSource indexCandidates(const QStringList& indexed, JobAddressSearchScope scop
     return source;
 }
 
+// The same on the server, whose search text is a plain table with a trigram
+// index: each token as a pattern in the job's text or the scope's address
+// copy. The index folds case more widely than the comparison and so finds a
+// few rows too many; the comparison decides.
+JobSource serverIndexCandidates(const QStringList& indexed, JobAddressSearchScope scope) {
+    const std::string_view addressText = scope == JobAddressSearchScope::service
+                                             ? "service_text ILIKE ? ESCAPE '\\'"
+                                             : "billing_text ILIKE ? ESCAPE '\\'";
+    JobSource source{
+        "j.job_id IN (SELECT job_id FROM job_search_text WHERE ", {}, "+j.current_status = ?"};
+    std::string tokens;
+    for (const QString& token : indexed) {
+        appendCondition(tokens,
+                        std::string("(job_text ILIKE ? ESCAPE '\\' OR ").append(addressText) + ")");
+        const QString pattern = containsLikePattern(token);
+        source.params.insert(source.params.end(), {pattern, pattern});
+    }
+    source.condition += tokens;
+    for (const QString& token : indexed) {
+        source.condition += " UNION ALL SELECT job_id FROM job WHERE " +
+                            equalIgnoringCase("job_number", postgresDialect) +
+                            " UNION ALL SELECT job_id FROM job WHERE " +
+                            equalIgnoringCase("original_job_number", postgresDialect);
+        source.params.insert(source.params.end(), {token, token});
+    }
+    source.condition += ")";
+    return source;
+}
+
+// The one choice between the engines' lookups in the search text.
+JobSource indexCandidates(const QStringList& indexed, JobAddressSearchScope scope,
+                          const SqlDialect& dialect) {
+    return dialect.engine == DatabaseEngine::postgresql ? serverIndexCandidates(indexed, scope)
+                                                        : fileIndexCandidates(indexed, scope);
+}
+
 SearchStatement jobSearch(const JobSource& source, const QStringList& tokens,
                           JobAddressSearchScope scope, std::optional<int> statusCode,
-                          const JobSearchRange& range) {
+                          const JobSearchRange& range, const SqlDialect& dialect) {
     SearchStatement search{std::string(selectAndJoins), source.params};
     std::string conditions = source.condition;
-    const std::string perToken = tokenCondition(scope);
+    const std::string perToken = tokenCondition(scope, dialect);
     for (const auto& token : tokens) {
         appendCondition(conditions, perToken);
         search.params.insert(search.params.end(), {token, token});
@@ -175,17 +216,19 @@ SearchStatement jobSearch(const JobSource& source, const QStringList& tokens,
 } // namespace
 
 SearchStatement jobSearchQuery(const QString& query, JobAddressSearchScope scope,
-                               std::optional<int> statusCode, const JobSearchRange& range) {
+                               std::optional<int> statusCode, const JobSearchRange& range,
+                               const SqlDialect& dialect) {
     const QStringList tokens = searchTokens(query);
     const QStringList indexed = indexedTokens(tokens);
     // The one choice between the two statements.
-    return jobSearch(indexed.isEmpty() ? everyJob() : indexCandidates(indexed, scope), tokens,
-                     scope, statusCode, range);
+    return jobSearch(indexed.isEmpty() ? everyJob() : indexCandidates(indexed, scope, dialect),
+                     tokens, scope, statusCode, range, dialect);
 }
 
 SearchStatement scanningJobSearchQuery(const QString& query, JobAddressSearchScope scope,
-                                       std::optional<int> statusCode, const JobSearchRange& range) {
-    return jobSearch(everyJob(), searchTokens(query), scope, statusCode, range);
+                                       std::optional<int> statusCode, const JobSearchRange& range,
+                                       const SqlDialect& dialect) {
+    return jobSearch(everyJob(), searchTokens(query), scope, statusCode, range, dialect);
 }
 
 } // namespace tolvane

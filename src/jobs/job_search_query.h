@@ -17,12 +17,14 @@ namespace tolvane {
 // is total and a page can start after any listed job. With a range, only the
 // rows after its position, at most its limit of them.
 SearchStatement jobSearchQuery(const QString& query, JobAddressSearchScope scope,
-                               std::optional<int> statusCode, const JobSearchRange& range = {});
+                               std::optional<int> statusCode, const JobSearchRange& range = {},
+                               const SqlDialect& dialect = sqliteDialect);
 
 // The same search comparing every job: the statement for queries without an
 // indexed token, and the reference the indexed one is checked against.
 SearchStatement scanningJobSearchQuery(const QString& query, JobAddressSearchScope scope,
                                        std::optional<int> statusCode,
-                                       const JobSearchRange& range = {});
+                                       const JobSearchRange& range = {},
+                                       const SqlDialect& dialect = sqliteDialect);
 
 } // namespace tolvane

@@ -5,6 +5,7 @@
 #include "jobs/job_search_query.h"
 #include "jobs/stored_sequence.h"
 #include "platform/errors.h"
+#include "storage/sql_dialect.h"
 
 #include <limits>
 
@@ -12,12 +13,14 @@ namespace tolvane {
 
 std::vector<JobSearchResult> JobStore::searchJobs(const QString& query, JobAddressSearchScope scope,
                                                   std::optional<int> statusCode) {
-    const SearchStatement search = jobSearchQuery(query, scope, statusCode);
+    DatabaseConnection& connection = m_context.connection();
+    const SearchStatement search =
+        jobSearchQuery(query, scope, statusCode, {}, sqlDialect(connection.engine()));
     // A search without words lists every job (of the status). Counting them
     // first sizes the list once: growing it row by row would move each of
     // 100,000 records about twice.
     const std::size_t expectedRows = searchTokens(query).isEmpty() ? countJobs(statusCode) : 0;
-    return m_context.connection().queryAll(
+    return connection.queryAll(
         search.sql, search.params,
         [](const SqlRow& row) {
             return JobSearchResult{jobFromRow(row), customerFromRow(row, joinedCustomerColumns)};
@@ -33,12 +36,14 @@ JobSearchPage JobStore::searchJobsPage(const QString& query, JobAddressSearchSco
         throw InvalidArgument(QStringLiteral("limit"), QString::number(limit));
     // One row more than the page tells whether another page follows, so a
     // list never asks for a page that turns out empty.
+    DatabaseConnection& connection = m_context.connection();
     const SearchStatement search =
-        jobSearchQuery(query, scope, statusCode, JobSearchRange{after, limit + 1});
+        jobSearchQuery(query, scope, statusCode, JobSearchRange{after, limit + 1},
+                       sqlDialect(connection.engine()));
     JobSearchPage page;
     page.results.reserve(limit + 1);
     JobSearchPosition last;
-    m_context.connection().forEachRow(search.sql, search.params, [&](const SqlRow& row) {
+    connection.forEachRow(search.sql, search.params, [&](const SqlRow& row) {
         page.results.push_back(
             JobSearchResult{jobFromRow(row), customerFromRow(row, joinedCustomerColumns)});
         if (page.results.size() == limit)
@@ -65,8 +70,12 @@ std::optional<Job> JobStore::findJob(const QString& jobId) {
 }
 
 QString JobStore::nextJobNumber() {
-    const std::int64_t highest = highestStoredSequence(
-        m_context.connection(), customer_job_sql::numericJobNumbers, "job_number");
+    DatabaseConnection& connection = m_context.connection();
+    const std::int64_t highest =
+        highestStoredSequence(connection,
+                              spelledFor(connection.engine(), customer_job_sql::numericJobNumbers,
+                                         customer_job_sql::numericJobNumbersOnServer),
+                              "job_number");
     // Going on from a lower sequence would hand out a number that exists.
     if (highest == std::numeric_limits<std::int64_t>::max())
         throw StateError(QString::fromUtf16(jobNumbersExhaustedSentence));

@@ -15,12 +15,12 @@ QStringList searchTokens(const QString& query) {
     return tokens;
 }
 
-std::string likeComparisons(std::span<const std::string_view> columns) {
+std::string likeComparisons(std::span<const std::string_view> columns, const SqlDialect& dialect) {
     std::string comparisons;
     for (const auto column : columns) {
         if (!comparisons.empty())
             comparisons += " OR ";
-        comparisons.append(column).append(" LIKE ? ESCAPE '\\' COLLATE NOCASE");
+        comparisons.append(column).append(dialect.containsIgnoringCaseClose);
     }
     return comparisons;
 }

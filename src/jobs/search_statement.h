@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/sql_dialect.h"
 #include "storage/sqlite_connection.h"
 
 #include <QString>
@@ -23,8 +24,10 @@ struct SearchStatement {
 // a PDF carries them), empty pieces dropped.
 QStringList searchTokens(const QString& query);
 
-// "column LIKE ? ESCAPE '\' COLLATE NOCASE" for each column, joined by " OR ".
-std::string likeComparisons(std::span<const std::string_view> columns);
+// "column LIKE ? ESCAPE '\' COLLATE NOCASE" for each column, joined by " OR ",
+// as the engine spells it.
+std::string likeComparisons(std::span<const std::string_view> columns,
+                            const SqlDialect& dialect = sqliteDialect);
 
 // Appends a condition to a WHERE clause under construction, joined by " AND ".
 void appendCondition(std::string& conditions, std::string_view condition);
