@@ -238,7 +238,7 @@ private slots:
             QCOMPARE(fixture.repository.findJob(u"j1"_s), std::optional(job));
             return;
         }
-        const QStringList before = databaseDump(fixture.database.connection());
+        const QStringList before = fixture.dump();
         try {
             save();
             QFAIL("a save over a changed status was written");
@@ -246,19 +246,19 @@ private slots:
             QCOMPARE(error.displayText(),
                      u"Bad state: The job's status changed after it was read."_s);
         }
-        QCOMPARE(databaseDump(fixture.database.connection()), before);
+        QCOMPARE(fixture.dump(), before);
     }
 
     void rowThatDoesNotMapFailsTheWholeRead() {
         StoredCustomer fixture;
         fixture.repository.saveJob(jobRecord(u"j2"_s, ada, u"1000025"_s, home));
-        fixture.database.connection().execute(
+        fixture.connection().execute(
             "UPDATE job SET created_at = 'last Tuesday' WHERE job_id = 'j2';");
         QVERIFY_THROWS_EXCEPTION(
             FormatError,
             fixture.repository.searchJobs(QString(), JobAddressSearchScope::service, std::nullopt));
         QVERIFY_THROWS_EXCEPTION(FormatError, fixture.repository.findJob(u"j2"_s));
-        fixture.database.connection().execute(
+        fixture.connection().execute(
             "UPDATE customer SET updated_at = '' WHERE customer_id = 'c-ada';");
         QVERIFY_THROWS_EXCEPTION(FormatError, fixture.repository.searchCustomers(u"ada"_s));
     }

@@ -1,16 +1,43 @@
 #include "jobs_fixture.h"
+#include "support/database_dump.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane::test {
 
+namespace {
+
+DatabaseConnectionSource& engineSource(TestDatabase& file,
+                                       const std::unique_ptr<OfficeTestDatabase>& office) {
+    if (office)
+        return *office;
+    return file.database();
+}
+
+} // namespace
+
 JobsFixture::JobsFixture()
-    : repository(database.database(), clock) {
+    : office(storesOnServer() ? std::make_unique<OfficeTestDatabase>() : nullptr)
+    , repository(engineSource(database, office), clock) {
     repository.setActingUser(QString::fromUtf16(actingUserId));
 }
 
+DatabaseConnection& JobsFixture::connection() {
+    return engineSource(database, office).connection();
+}
+
 std::int64_t JobsFixture::count(std::string_view sql, const SqlParams& params) {
-    return database.count(sql, params);
+    return connection()
+        .queryOne(sql, params, [](const SqlRow& row) { return row.integer("value"); })
+        .value();
+}
+
+QStringList JobsFixture::rowImages(std::string_view sql) {
+    return test::rowImages(connection(), sql);
+}
+
+QStringList JobsFixture::dump() {
+    return office ? office->dump() : databaseDump(database.connection());
 }
 
 Customer customerRecord(const QString& customerId, const QString& firstName,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "office_test_database.h"
 #include "repository/sqlcipher_customer_job_repository.h"
 #include "support/fixed_clock.h"
 #include "support/test_database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string_view>
@@ -13,15 +15,27 @@ namespace tolvane::test {
 
 inline constexpr auto actingUserId = u"user-ada";
 
-// A repository over a fresh encrypted database, with a fixed clock and an
-// acting user.
+// A repository over a fresh database, with a fixed clock and an acting user:
+// an encrypted file, or an office database on the throwaway server when the
+// run is on the server (storesOnServer()).
 struct JobsFixture {
     JobsFixture();
 
-    // The single integer a counting query yields.
+    // The connection of the engine the repository runs on.
+    DatabaseConnection& connection();
+    // The single integer a counting query yields in its column "value", on
+    // that engine.
     std::int64_t count(std::string_view sql, const SqlParams& params = {});
+    // The rows of a query on that engine, each as its compact JSON image.
+    QStringList rowImages(std::string_view sql);
+    // The whole stored state of that engine: equal dumps mean nothing was
+    // written.
+    QStringList dump();
 
+    // The file. On the server the repository does not use it: cases that
+    // look at it directly run on the file only.
     TestDatabase database;
+    std::unique_ptr<OfficeTestDatabase> office;
     FixedClock clock;
     SqlCipherCustomerJobRepository repository;
 };

@@ -128,9 +128,9 @@ struct RoundTrip : JobsFixture {
     QStringList differences(const char* table, const char* key, const QString& keyValue,
                             std::size_t columnCount, int version,
                             const std::map<std::string, Json>& others) {
-        const auto row = database.connection().queryOne(
-            std::string("SELECT * FROM ") + table + " WHERE " + key + " = ?;", {keyValue},
-            [](const SqlRow& stored) { return stored.toJson(); });
+        const auto row =
+            connection().queryOne(std::string("SELECT * FROM ") + table + " WHERE " + key + " = ?;",
+                                  {keyValue}, [](const SqlRow& stored) { return stored.toJson(); });
         if (!row)
             return {u"no row"_s};
         QStringList found;

@@ -29,7 +29,7 @@ struct AdaWithAddresses : JobsFixture {
         repository.linkServiceAddress(cabinLink);
     }
 
-    QStringList rows(std::string_view sql) { return database.rowImages(sql); }
+    QStringList rows(std::string_view sql) { return rowImages(sql); }
     QStringList links() {
         return rows("SELECT address_id, label, is_default, active FROM customer_service_address"
                     " ORDER BY address_id;");
@@ -129,7 +129,7 @@ private slots:
 
     void defaultBillingOfAnUnknownCustomerWritesNothing() {
         AdaWithAddresses fixture;
-        const QStringList before = databaseDump(fixture.database.connection());
+        const QStringList before = fixture.dump();
         CustomerServiceAddress stranger = fixture.cabinLink;
         stranger.customer_id = u"c-nobody"_s;
         stranger.active = true;
@@ -138,7 +138,7 @@ private slots:
         stranger.active = false;
         QVERIFY_THROWS_EXCEPTION(DatabaseError,
                                  fixture.repository.setDefaultBillingAddress(stranger, later));
-        QCOMPARE(databaseDump(fixture.database.connection()), before);
+        QCOMPARE(fixture.dump(), before);
     }
 
     // Each failure, at whichever write it strikes, leaves nothing of the
@@ -171,6 +171,8 @@ private slots:
             },
             [&] { fixture.repository.setDefaultBillingAddress(fixture.cabinLink, later); },
         };
+        if (fixture.office)
+            QSKIP("Failures are injected through the file's temporary triggers.");
         SqliteConnection& connection = fixture.database.connection();
         installWriteCountdown(connection, {"address", "customer", "customer_service_address"});
         const QStringList before = databaseDump(connection);

@@ -4,7 +4,7 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::test {
 
-QStringList rowImages(SqliteConnection& connection, std::string_view query) {
+QStringList rowImages(DatabaseConnection& connection, std::string_view query) {
     QStringList images;
     connection.forEachRow(query, {}, [&](const SqlRow& row) {
         images << QString::fromStdString(row.toJson().dump());

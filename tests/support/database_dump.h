@@ -12,7 +12,7 @@
 namespace tolvane::test {
 
 // The rows of a query, each as its compact JSON image in column order.
-QStringList rowImages(SqliteConnection& connection, std::string_view query);
+QStringList rowImages(DatabaseConnection& connection, std::string_view query);
 
 // For each table holding rows of its own, in name order, its name and the
 // query that reads them in storage order. A full-text table is read through
