@@ -17,6 +17,12 @@ inline constexpr std::string_view receivables =
     " invoice_receivable_columns ON i.invoice_id = ob.invoice_id JOIN job j INDEXED BY"
     " job_number_by_id ON j.job_id = i.job_id WHERE ob.open_cents > 0 ORDER BY ob.issue_date,"
     " ob.invoice_number;";
+// The server has no index hints; its planner reads the same covering indexes.
+inline constexpr std::string_view receivablesOnServer =
+    "SELECT i.invoice_number, i.recipient_name, i.account, i.issue_date, i.total_cents,"
+    " j.job_number, i.total_cents - ob.open_cents AS paid_cents FROM invoice_open_balance ob"
+    " JOIN invoice i ON i.invoice_id = ob.invoice_id JOIN job j ON j.job_id = i.job_id WHERE"
+    " ob.open_cents > 0 ORDER BY ob.issue_date, ob.invoice_number;";
 
 // Each job's revenue, cost and balance from the ledger totals the schema
 // keeps; a job without entries has none. Read from indexes, as above.
@@ -26,6 +32,11 @@ inline constexpr std::string_view jobs =
     " balance_cents FROM job j INDEXED BY job_report_order JOIN customer c INDEXED BY"
     " customer_name_by_id ON c.customer_id = j.customer_id LEFT JOIN job_ledger_total t INDEXED"
     " BY job_ledger_total_figures ON t.job_id = j.job_id ORDER BY j.job_number;";
+inline constexpr std::string_view jobsOnServer =
+    "SELECT j.job_number, c.first_name, c.last_name, COALESCE(t.revenue_cents, 0) AS"
+    " revenue_cents, COALESCE(t.cost_cents, 0) AS cost_cents, COALESCE(t.balance_cents, 0) AS"
+    " balance_cents FROM job j JOIN customer c ON c.customer_id = j.customer_id LEFT JOIN"
+    " job_ledger_total t ON t.job_id = j.job_id ORDER BY j.job_number;";
 
 inline constexpr std::string_view payments =
     "SELECT COALESCE(SUM(amount_cents), 0) AS posted_cents, COALESCE(SUM(unapplied_cents), 0) AS"

@@ -2,6 +2,7 @@
 #include "billing/accounting_report_sql.h"
 #include "money/money.h"
 #include "storage/calendar_date.h"
+#include "storage/sql_dialect.h"
 
 namespace tolvane {
 namespace {
@@ -61,10 +62,15 @@ AccountingReportSnapshot readSnapshot(DatabaseConnection& connection, QDate asOf
 } // namespace
 
 AccountingReportSnapshot AccountingReportStore::loadAccountingReport(Instant at) {
-    return readSnapshot(m_context.connection(), localCalendarDate(at),
-                        {{accounting_report_sql::receivables, {}},
-                         {accounting_report_sql::jobs, {}},
-                         {accounting_report_sql::payments, {}}});
+    DatabaseConnection& connection = m_context.connection();
+    const DatabaseEngine engine = connection.engine();
+    return readSnapshot(
+        connection, localCalendarDate(at),
+        {{spelledFor(engine, accounting_report_sql::receivables,
+                     accounting_report_sql::receivablesOnServer),
+          {}},
+         {spelledFor(engine, accounting_report_sql::jobs, accounting_report_sql::jobsOnServer), {}},
+         {accounting_report_sql::payments, {}}});
 }
 
 AccountingReportSnapshot AccountingReportStore::loadAccountingReportAsOf(QDate day) {

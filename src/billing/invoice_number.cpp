@@ -4,6 +4,7 @@
 #include "jobs/job_number.h"
 #include "jobs/stored_sequence.h"
 #include "platform/errors.h"
+#include "storage/sql_dialect.h"
 #include "storage/sqlite_connection.h"
 
 #include <limits>
@@ -12,7 +13,10 @@ namespace tolvane {
 namespace {
 
 std::int64_t highestIssuedSequence(DatabaseConnection& connection) {
-    return highestStoredSequence(connection, invoice_sql::issuedNumericInvoiceNumbers,
+    return highestStoredSequence(connection,
+                                 spelledFor(connection.engine(),
+                                            invoice_sql::issuedNumericInvoiceNumbers,
+                                            invoice_sql::issuedNumericInvoiceNumbersOnServer),
                                  "invoice_number");
 }
 

@@ -12,6 +12,12 @@ inline constexpr std::string_view listInvoices =
     "SELECT * FROM invoice WHERE job_id = ? ORDER BY state = 'draft' DESC,"
     " CAST(substr(invoice_number, 1, length(invoice_number) - 1) AS INTEGER) DESC, created_at"
     " DESC, invoice_id DESC;";
+// The server's cast refuses what is no number; the file's reads the leading
+// digits, as this does.
+inline constexpr std::string_view listInvoicesOnServer =
+    "SELECT * FROM invoice WHERE job_id = ? ORDER BY state = 'draft' DESC,"
+    " CAST(COALESCE(substring(substr(invoice_number, 1, length(invoice_number) - 1) FROM"
+    " '^[0-9]+'), '0') AS NUMERIC) DESC, created_at DESC, invoice_id DESC;";
 
 // The lines of all of a job's invoices at once, each with its entry's date.
 inline constexpr std::string_view listJobInvoiceLines =
@@ -50,6 +56,13 @@ inline constexpr std::string_view uninvoicedEntries =
     " b.entry_id) AND NOT EXISTS (SELECT 1 FROM invoice t WHERE t.invoice_tax_entry_id ="
     " b.entry_id) AND NOT EXISTS (SELECT 1 FROM payment_allocation pa WHERE"
     " pa.generated_entry_id = b.entry_id) ORDER BY b.entry_date, b.created_at, b.entry_id;";
+inline constexpr std::string_view uninvoicedEntriesOnServer =
+    "SELECT * FROM billing_entry b WHERE b.job_id = ? AND b.account = ? AND b.entry_id NOT LIKE"
+    " 'invoice-tax:%' AND b.entry_id NOT LIKE 'payment-allocation:%' AND b.entry_id NOT LIKE"
+    " 'payment-void:%' AND NOT EXISTS (SELECT 1 FROM invoice_line l WHERE l.source_entry_id ="
+    " b.entry_id) AND NOT EXISTS (SELECT 1 FROM invoice t WHERE t.invoice_tax_entry_id ="
+    " b.entry_id) AND NOT EXISTS (SELECT 1 FROM payment_allocation pa WHERE"
+    " pa.generated_entry_id = b.entry_id) ORDER BY b.entry_date, b.created_at, b.entry_id;";
 
 inline constexpr std::string_view insertDraft =
     "INSERT INTO invoice (invoice_id, job_id, account, payer_key, state, tax_rate_basis_points,"
@@ -77,6 +90,15 @@ inline constexpr std::string_view draftBillsBilledEntry =
     " 'issued') OR EXISTS (SELECT 1 FROM invoice t WHERE t.invoice_tax_entry_id ="
     " l.source_entry_id) OR EXISTS (SELECT 1 FROM payment_allocation pa WHERE"
     " pa.generated_entry_id = l.source_entry_id)) LIMIT 1;";
+inline constexpr std::string_view draftBillsBilledEntryOnServer =
+    "SELECT 1 AS value FROM invoice d JOIN invoice_line l ON l.invoice_id = d.invoice_id WHERE"
+    " d.invoice_id = ? AND d.state = 'draft' AND (l.source_entry_id LIKE 'invoice-tax:%' OR"
+    " l.source_entry_id LIKE 'payment-allocation:%' OR l.source_entry_id LIKE 'payment-void:%'"
+    " OR EXISTS (SELECT 1 FROM invoice_line o JOIN invoice i ON i.invoice_id = o.invoice_id"
+    " WHERE o.source_entry_id = l.source_entry_id AND i.invoice_id <> d.invoice_id AND i.state ="
+    " 'issued') OR EXISTS (SELECT 1 FROM invoice t WHERE t.invoice_tax_entry_id ="
+    " l.source_entry_id) OR EXISTS (SELECT 1 FROM payment_allocation pa WHERE"
+    " pa.generated_entry_id = l.source_entry_id)) LIMIT 1;";
 
 inline constexpr std::string_view findIssuedJob =
     "SELECT job_id FROM invoice WHERE invoice_id = ? AND state = 'issued';";
@@ -86,6 +108,9 @@ inline constexpr std::string_view findIssuedJob =
 inline constexpr std::string_view issuedNumericInvoiceNumbers =
     "SELECT invoice_number FROM invoice WHERE invoice_number IS NOT NULL AND invoice_number NOT"
     " GLOB '*[^0-9]*';";
+inline constexpr std::string_view issuedNumericInvoiceNumbersOnServer =
+    "SELECT invoice_number FROM invoice WHERE invoice_number IS NOT NULL AND invoice_number !~"
+    " '[^0-9]';";
 
 // Changes whenever another connection commits to the file.
 inline constexpr std::string_view dataVersion = "PRAGMA data_version;";

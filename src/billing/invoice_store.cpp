@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "storage/calendar_date.h"
 #include "storage/identifier.h"
+#include "storage/sql_dialect.h"
 
 #include <QHash>
 
@@ -51,7 +52,9 @@ bool isDecimalDigits(const QString& text) {
 
 std::vector<JobInvoice> InvoiceStore::listInvoices(const QString& jobId) {
     DatabaseConnection& connection = m_context.connection();
-    auto invoices = connection.queryAll(invoice_sql::listInvoices, {jobId}, invoiceFromRow);
+    auto invoices = connection.queryAll(spelledFor(connection.engine(), invoice_sql::listInvoices,
+                                                   invoice_sql::listInvoicesOnServer),
+                                        {jobId}, invoiceFromRow);
     QHash<QString, JobInvoice*> byId;
     for (JobInvoice& invoice : invoices)
         byId.insert(invoice.invoiceId, &invoice);
@@ -96,7 +99,8 @@ JobInvoice InvoiceStore::createInvoice(BillingAccount account, const QString& jo
         if (!job)
             refuse(invoiceJobNotFoundSentence);
         const auto entries =
-            connection.queryAll(invoice_sql::uninvoicedEntries,
+            connection.queryAll(spelledFor(connection.engine(), invoice_sql::uninvoicedEntries,
+                                           invoice_sql::uninvoicedEntriesOnServer),
                                 {jobId, billingAccountName(account)}, billingEntryFromRow);
         if (entries.empty())
             refuse(noUninvoicedEntriesSentence);
@@ -148,8 +152,9 @@ JobInvoice InvoiceStore::issueInvoice(const QString& invoiceId) {
     return m_context.inTransaction([&](DatabaseConnection& connection) {
         // Generation picks only unbilled entries; a stored draft may be older
         // than the invoice that billed its entries since.
-        if (connection.queryOne(invoice_sql::draftBillsBilledEntry, {invoiceId},
-                                [](const SqlRow&) { return true; }))
+        if (connection.queryOne(spelledFor(connection.engine(), invoice_sql::draftBillsBilledEntry,
+                                           invoice_sql::draftBillsBilledEntryOnServer),
+                                {invoiceId}, [](const SqlRow&) { return true; }))
             refuse(draftBillsBilledEntrySentence);
         return listedInvoice(issueInvoiceInTransaction(invoiceId, actor), invoiceId);
     });
