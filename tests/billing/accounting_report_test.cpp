@@ -86,7 +86,7 @@ private slots:
 
     void jobsShowRevenueCostAndBalance() {
         BillingFixture fixture;
-        fixture.database.connection().execute(
+        fixture.connection().execute(
             "UPDATE customer SET first_name = '' WHERE customer_id = 'c-grace';");
         BillingEntry labor =
             fixture.book(u"e1"_s, adaJob, 20000, BillingAccount::customer, true, u"Labor Charge"_s);
@@ -116,6 +116,8 @@ private slots:
 
     void aValueOfAnotherTypeFailsTheWholeReport() {
         BillingFixture fixture;
+        if (fixture.office)
+            QSKIP("The server's typed columns hold no value of another type.");
         fixture.book(u"e1"_s, adaJob, 1000);
         fixture.database.connection().execute(
             "UPDATE billing_entry SET amount_cents = 10.5 WHERE entry_id = 'e1';");

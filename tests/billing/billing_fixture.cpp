@@ -49,10 +49,18 @@ Job job(const QString& jobId, const Customer& owner, const QString& number, cons
     return job;
 }
 
+DatabaseConnectionSource& engineSource(TestDatabase& file,
+                                       const std::unique_ptr<OfficeTestDatabase>& office) {
+    if (office)
+        return *office;
+    return file.database();
+}
+
 } // namespace
 
 BillingFixture::BillingFixture()
-    : repository(database.database(), clock) {
+    : office(storesOnServer() ? std::make_unique<OfficeTestDatabase>() : nullptr)
+    , repository(engineSource(database, office), clock) {
     const Address adaHome = address(u"a-ada"_s, u"12 Elm St"_s, u"Apt 4"_s);
     const Address graceHome = address(u"a-grace"_s, u"7 Oak Ave"_s, QString());
     const Customer ada = customer(u"c-ada"_s, u"Ada"_s, u"Lovelace"_s, adaHome.address_id);
@@ -69,19 +77,29 @@ BillingFixture::BillingFixture()
     setLocalDay(QDate(2025, 3, 5));
 }
 
+DatabaseConnection& BillingFixture::connection() {
+    return engineSource(database, office).connection();
+}
+
 std::int64_t BillingFixture::count(std::string_view sql, const SqlParams& params) {
-    return database.count(sql, params);
+    return connection()
+        .queryOne(sql, params, [](const SqlRow& row) { return row.integer("value"); })
+        .value();
 }
 
 std::vector<AuditRow> BillingFixture::audits() {
-    return database.connection().queryAll(
-        "SELECT * FROM accounting_audit ORDER BY rowid;", {}, [](const SqlRow& row) {
-            return AuditRow{
-                row.text("record_type"),       row.text("record_id"),   row.optionalText("job_id"),
-                row.text("payer_key"),         row.text("action"),      row.text("actor_user_id"),
-                row.integer("action_time_ms"), row.text("before_json"), row.text("after_json"),
-                row.text("origin_node_id")};
-        });
+    // In the order written. The server's audit table keeps no such order of
+    // its own; its rows are never updated or deleted, so in a fresh test
+    // database their physical order is the order they were written.
+    const std::string_view sql = office ? "SELECT * FROM accounting_audit ORDER BY ctid;"
+                                        : "SELECT * FROM accounting_audit ORDER BY rowid;";
+    return connection().queryAll(sql, {}, [](const SqlRow& row) {
+        return AuditRow{
+            row.text("record_type"),       row.text("record_id"),   row.optionalText("job_id"),
+            row.text("payer_key"),         row.text("action"),      row.text("actor_user_id"),
+            row.integer("action_time_ms"), row.text("before_json"), row.text("after_json"),
+            row.text("origin_node_id")};
+    });
 }
 
 QStringList BillingFixture::auditActions() {
@@ -126,7 +144,7 @@ JobInvoice BillingFixture::invoiceOn(QDate day, const QString& jobId, std::int64
 void BillingFixture::insertDraft(const QString& invoiceId, const QString& jobId,
                                  BillingAccount account, std::int64_t taxRateBasisPoints,
                                  const QStringList& entryIds) {
-    SqliteConnection& connection = database.connection();
+    DatabaseConnection& connection = this->connection();
     std::vector<BillingEntry> entries;
     std::vector<std::int64_t> lineTaxes;
     std::int64_t subtotal = 0;

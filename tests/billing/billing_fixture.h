@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/office_test_database.h"
 #include "repository/sqlcipher_customer_job_repository.h"
 #include "support/database_dump.h"
 #include "support/fixed_clock.h"
@@ -34,17 +35,22 @@ struct AuditRow {
     QString beforeJson, afterJson, originNodeId;
 };
 
-// A repository over a fresh encrypted database holding two customers and
-// their three jobs, with a fixed clock and an acting user.
+// A repository over a fresh database holding two customers and their three
+// jobs, with a fixed clock and an acting user: an encrypted file, or an
+// office database on the throwaway server when the run is on the server
+// (storesOnServer()).
 struct BillingFixture {
     BillingFixture();
 
+    // The connection of the engine the repository runs on.
+    DatabaseConnection& connection();
     // The single integer a counting query yields in its column "value".
     std::int64_t count(std::string_view sql, const SqlParams& params = {});
-    // Every schema object and row: equal dumps mean nothing was written.
-    QStringList dump() { return databaseDump(database.connection()); }
+    // The whole stored state (on the file every schema object and row):
+    // equal dumps mean nothing was written.
+    QStringList dump() { return office ? office->dump() : databaseDump(database.connection()); }
     // The rows of a query as JSON images.
-    QStringList rows(std::string_view sql) { return rowImages(database.connection(), sql); }
+    QStringList rows(std::string_view sql) { return rowImages(connection(), sql); }
 
     // The accounting audit in the order it was written.
     std::vector<AuditRow> audits();
@@ -64,7 +70,10 @@ struct BillingFixture {
     void insertDraft(const QString& invoiceId, const QString& jobId, BillingAccount account,
                      std::int64_t taxRateBasisPoints, const QStringList& entryIds);
 
+    // The file. On the server the repository does not use it: cases that
+    // look at it directly run on the file only.
     TestDatabase database;
+    std::unique_ptr<OfficeTestDatabase> office;
     FixedClock clock;
     SqlCipherCustomerJobRepository repository;
 };
