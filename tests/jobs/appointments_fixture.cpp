@@ -34,7 +34,7 @@ void StoredAppointmentsFixture::storeAppointment(const QString& appointmentId, c
                                                  const QString& day, const QString& period,
                                                  bool active, const QString& disposition,
                                                  bool capacityOverride, Instant createdAt) {
-    database.connection().execute(
+    connection().execute(
         "INSERT INTO appointment (appointment_id, job_id, scheduled_date, period,"
         " capacity_override, active, disposition, created_at, updated_at) VALUES (?, ?, ?, ?,"
         " ?, ?, ?, ?, ?);",
