@@ -38,6 +38,6 @@ void ensureAppointmentDisposition(SqliteConnection& connection); // 12
 void addBillingDocuments(SqliteConnection& connection);          // 13
 void addJobSearchIndex(SqliteConnection& connection);            // 14
 void addStoredBalances(SqliteConnection& connection);            // 15
-void addReportIndexes(SqliteConnection& connection);             // 16
+void addReadingIndexes(SqliteConnection& connection);            // 16
 
 } // namespace tolvane::migration

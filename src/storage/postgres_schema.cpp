@@ -2,7 +2,7 @@
 #include "platform/errors.h"
 #include "storage/derived_schema.h"
 #include "storage/migration_steps.h"
-#include "storage/report_indexes.h"
+#include "storage/reading_indexes.h"
 #include "storage/schema_migration.h"
 #include "storage/schema_tables.h"
 
@@ -525,6 +525,7 @@ std::vector<std::string> postgresSchemaStatements() {
              createIssuedInvoiceLineFunction,
          })
         statements.emplace_back(statement);
+    statements.emplace_back(schema::createJobCreatedIndex);
     for (const std::string_view index : schema::reportIndexes)
         statements.emplace_back(index);
     for (std::string& statement : businessRuleTriggers())

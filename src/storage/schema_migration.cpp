@@ -18,7 +18,7 @@ constexpr std::array<MigrationStep, currentSchemaVersion> migrationSteps = {
     migration::createBillingLedger,       migration::makeJobStatusNumeric,
     migration::orderAndAuditJobHistory,   migration::ensureAppointmentDisposition,
     migration::addBillingDocuments,       migration::addJobSearchIndex,
-    migration::addStoredBalances,         migration::addReportIndexes,
+    migration::addStoredBalances,         migration::addReadingIndexes,
 };
 
 static_assert(currentSchemaVersion == 16, "the version statement below names the current version");

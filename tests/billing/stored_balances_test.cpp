@@ -132,11 +132,11 @@ private slots:
         connection.execute("DROP TABLE job_ledger_total;");
         for (const char* index :
              {"payment_allocation_payment", "job_report_order", "job_number_by_id",
-              "customer_name_by_id", "invoice_receivable_columns"})
+              "customer_name_by_id", "invoice_receivable_columns", "job_created"})
             connection.execute(u"DROP INDEX %1;"_s.arg(QLatin1StringView(index)).toStdString());
 
         migration::addStoredBalances(connection);
-        migration::addReportIndexes(connection);
+        migration::addReadingIndexes(connection);
         QCOMPARE(fixture.rows(storedOpenBalances), balances);
         QCOMPARE(fixture.rows(storedLedgerTotals), totals);
         fixture.checkStoredSums("migrated");

@@ -180,6 +180,7 @@ INSERT INTO invoice_line (line_id, invoice_id, source_entry_id, position, catego
                                      u"job_ledger_total"_s,
                                      u"payment_allocation_payment"_s,
                                      u"job_report_order"_s,
+                                     u"job_created"_s,
                                      u"job_number_by_id"_s,
                                      u"customer_name_by_id"_s,
                                      u"invoice_receivable_columns"_s};

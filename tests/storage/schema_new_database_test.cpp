@@ -84,6 +84,7 @@ private slots:
                               u"invoice_receivable_columns"_s,
                               u"job_billing_address"_s,
                               u"job_contract_id"_s,
+                              u"job_created"_s,
                               u"job_customer"_s,
                               u"job_event_audit_event_time"_s,
                               u"job_event_job_order"_s,

@@ -3,14 +3,19 @@
 #include <array>
 #include <string_view>
 
+namespace tolvane::schema {
+
+// The job list in its order, newest first: its first page is the last few
+// hundred entries of this index, however many jobs the file holds.
+inline constexpr std::string_view createJobCreatedIndex =
+    "CREATE INDEX job_created ON job (created_at, job_id);";
+
 // Indexes that hold every column the accounting snapshot reads of a row, in
 // the order it reads them. Ten years of jobs spread their rows through the
 // whole file; the snapshot then reads these few compact indexes instead of
 // visiting each job, customer and invoice row where it lies. The snapshot's
 // statements name them, so a missing one fails loudly instead of reading
 // slowly.
-namespace tolvane::schema {
-
 inline constexpr std::array<std::string_view, 5> reportIndexes = {
     // The jobs in number order, with their customers.
     "CREATE INDEX job_report_order ON job (job_number, customer_id, job_id);",

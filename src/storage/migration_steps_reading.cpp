@@ -1,9 +1,10 @@
 #include "storage/migration_steps.h"
-#include "storage/report_indexes.h"
+#include "storage/reading_indexes.h"
 
 namespace tolvane::migration {
 
-void addReportIndexes(SqliteConnection& connection) {
+void addReadingIndexes(SqliteConnection& connection) {
+    connection.execute(schema::createJobCreatedIndex);
     for (const std::string_view index : schema::reportIndexes)
         connection.execute(index);
     // The receivables' index now carries what each invoice owes.
