@@ -49,13 +49,6 @@ Job job(const QString& jobId, const Customer& owner, const QString& number, cons
     return job;
 }
 
-DatabaseConnectionSource& engineSource(TestDatabase& file,
-                                       const std::unique_ptr<OfficeTestDatabase>& office) {
-    if (office)
-        return *office;
-    return file.database();
-}
-
 } // namespace
 
 BillingFixture::BillingFixture()

@@ -5,17 +5,6 @@ using namespace Qt::StringLiterals;
 
 namespace tolvane::test {
 
-namespace {
-
-DatabaseConnectionSource& engineSource(TestDatabase& file,
-                                       const std::unique_ptr<OfficeTestDatabase>& office) {
-    if (office)
-        return *office;
-    return file.database();
-}
-
-} // namespace
-
 JobsFixture::JobsFixture()
     : office(storesOnServer() ? std::make_unique<OfficeTestDatabase>() : nullptr)
     , repository(engineSource(database, office), clock) {

@@ -1,6 +1,7 @@
 #include "office_test_database.h"
 #include "storage/postgres_schema.h"
 #include "storage/throwaway_server.h"
+#include "support/test_database.h"
 
 #include <QtGlobal>
 
@@ -39,6 +40,13 @@ QStringList OfficeTestDatabase::dump() {
         dumped << rows;
     }
     return dumped;
+}
+
+DatabaseConnectionSource& engineSource(TestDatabase& file,
+                                       const std::unique_ptr<OfficeTestDatabase>& office) {
+    if (office)
+        return *office;
+    return file.database();
 }
 
 } // namespace tolvane::test

@@ -9,6 +9,8 @@
 
 namespace tolvane::test {
 
+class TestDatabase;
+
 // True when the store cases run on the throwaway PostgreSQL server the
 // environment names (TOLVANE_TEST_ENGINE=postgresql, set by the postgresql
 // CTest entries) instead of on an encrypted file.
@@ -31,5 +33,10 @@ public:
 private:
     std::unique_ptr<PostgresConnection> m_connection;
 };
+
+// What the stores of a case run on: the office database when the run asks
+// for the server, otherwise the file.
+DatabaseConnectionSource& engineSource(TestDatabase& file,
+                                       const std::unique_ptr<OfficeTestDatabase>& office);
 
 } // namespace tolvane::test
