@@ -31,11 +31,10 @@ struct BookedBusiness : BillingFixture {
     }
 
     QString firstId(std::string_view sql) {
-        return *database.connection().queryOne(sql, {},
-                                               [](const SqlRow& row) { return row.text("id"); });
+        return *connection().queryOne(sql, {}, [](const SqlRow& row) { return row.text("id"); });
     }
     BillingEntry entry(const QString& entryId) {
-        return *database.connection().queryOne(
+        return *connection().queryOne(
             "SELECT * FROM billing_entry WHERE entry_id = ?;", {entryId}, [](const SqlRow& row) {
                 BillingEntry entry;
                 entry.entryId = row.text("entry_id");
@@ -59,13 +58,13 @@ struct BookedBusiness : BillingFixture {
         return firstId("SELECT generated_entry_id AS id FROM payment_allocation;");
     }
     QString voidEntry() {
-        return firstId("SELECT entry_id AS id FROM billing_entry WHERE entry_id GLOB"
-                       " 'payment-void:*';");
+        return firstId("SELECT entry_id AS id FROM billing_entry WHERE entry_id LIKE"
+                       " 'payment-void:%';");
     }
     QString payment(const char* state) {
-        return *database.connection().queryOne(
-            "SELECT payment_id FROM account_payment WHERE state = ?;", {QString::fromLatin1(state)},
-            [](const SqlRow& row) { return row.text("payment_id"); });
+        return *connection().queryOne("SELECT payment_id FROM account_payment WHERE state = ?;",
+                                      {QString::fromLatin1(state)},
+                                      [](const SqlRow& row) { return row.text("payment_id"); });
     }
 };
 

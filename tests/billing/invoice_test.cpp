@@ -19,7 +19,7 @@ using namespace std::chrono;
 namespace {
 
 // An invoice as an older release issued it, under the given number.
-void insertIssued(SqliteConnection& connection, const QString& invoiceId, const QString& number) {
+void insertIssued(DatabaseConnection& connection, const QString& invoiceId, const QString& number) {
     connection.execute(
         "INSERT INTO invoice (invoice_id, job_id, account, payer_key, state, invoice_number,"
         " issue_date, subtotal_cents, tax_cents, total_cents, recipient_name, created_by_user_id,"
@@ -190,17 +190,18 @@ private slots:
         QFETCH(QString, next);
         BillingFixture fixture;
         for (int index = 0; index < existing.size(); ++index)
-            insertIssued(fixture.database.connection(), u"old-%1"_s.arg(index), existing[index]);
+            insertIssued(fixture.connection(), u"old-%1"_s.arg(index), existing[index]);
         fixture.book(u"e1"_s, adaJob, 1000);
         QCOMPARE(
             fixture.repository.createInvoice(BillingAccount::customer, adaJob, 0).invoiceNumber,
             std::optional(next));
     }
 
-    // Numbers go on from the last one handed out only while it is stored and
-    // nobody else has written the file since.
-    void numbersFollowWhatIsStored() {
+    // Numbers go on from the last one handed out only while it is stored.
+    void numbersFollowAFailedIssue() {
         BillingFixture fixture;
+        if (fixture.office)
+            QSKIP("Failing a chosen write takes the file's temporary triggers.");
         SqliteConnection& connection = fixture.database.connection();
         fixture.book(u"e1"_s, adaJob, 1000);
         QCOMPARE(
@@ -217,15 +218,27 @@ private slots:
         QCOMPARE(
             fixture.repository.createInvoice(BillingAccount::customer, adaJob, 0).invoiceNumber,
             std::optional(u"1000025"_s));
+    }
 
-        {
+    // A number issued by another writer since the last one handed out here
+    // counts: on the file another connection, on the server any desk.
+    void numbersFollowAnotherWriter() {
+        BillingFixture fixture;
+        fixture.book(u"e1"_s, adaJob, 1000);
+        QCOMPARE(
+            fixture.repository.createInvoice(BillingAccount::customer, adaJob, 0).invoiceNumber,
+            std::optional(u"1000017"_s));
+
+        if (fixture.office) {
+            insertIssued(fixture.connection(), u"elsewhere"_s, u"1000504"_s);
+        } else {
             WindowsDatabaseKeyStore keyStore(fixture.database.keyStorePath());
             const QString path = fixture.database.databasePath();
             LocalSqlCipherDatabase other(keyStore, [path] { return path; });
             other.open();
             insertIssued(other.connection(), u"elsewhere"_s, u"1000504"_s);
         }
-        fixture.book(u"e3"_s, adaJob, 1000);
+        fixture.book(u"e2"_s, adaJob, 1000);
         QCOMPARE(
             fixture.repository.createInvoice(BillingAccount::customer, adaJob, 0).invoiceNumber,
             std::optional(u"1000512"_s));
@@ -233,7 +246,7 @@ private slots:
 
     void numberingStopsAtTheLargestSequence() {
         BillingFixture fixture;
-        insertIssued(fixture.database.connection(), u"old"_s, u"9223372036854775807"_s);
+        insertIssued(fixture.connection(), u"old"_s, u"9223372036854775807"_s);
         fixture.book(u"e1"_s, adaJob, 1000);
         const QStringList before = fixture.dump();
         try {
@@ -383,7 +396,7 @@ private slots:
         QFETCH(std::optional<std::int64_t>, rate);
         BillingFixture fixture;
         QCOMPARE(fixture.repository.getDefaultSalesTaxRateBasisPoints(), std::nullopt);
-        fixture.database.connection().execute(
+        fixture.connection().execute(
             "INSERT INTO application_metadata (metadata_key, metadata_value) VALUES"
             " ('accounting.default_sales_tax_rate_basis_points', ?);",
             {stored});

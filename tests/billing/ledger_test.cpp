@@ -18,7 +18,7 @@ QStringList listedIds(BillingFixture& fixture, const QString& jobId) {
 }
 
 QString invoiceRow(BillingFixture& fixture, const QString& invoiceId) {
-    return fixture.database.connection()
+    return fixture.connection()
         .queryOne("SELECT * FROM invoice WHERE invoice_id = ?;", {invoiceId},
                   [](const SqlRow& row) { return QString::fromStdString(row.toJson().dump()); })
         .value_or(QString());
@@ -51,7 +51,7 @@ private slots:
                  uR"("amount_cents":12000,"cost_cents":0,"reference":"","created_at":"%1",)"
                  uR"("updated_at":"%1","taxable":1})"_s.arg(savedAt));
         QCOMPARE(audits[0].originNodeId,
-                 *fixture.database.connection().queryOne(
+                 *fixture.connection().queryOne(
                      "SELECT metadata_value FROM application_metadata WHERE metadata_key ="
                      " 'event.origin_node_id';",
                      {}, [](const SqlRow& row) { return row.text("metadata_value"); }));

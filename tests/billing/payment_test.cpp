@@ -31,14 +31,18 @@ QStringList openInvoices(BillingFixture& fixture) {
 // category amount, for the generated entries of a job.
 QStringList paymentEntries(BillingFixture& fixture, const QString& jobId) {
     QStringList entries;
-    fixture.database.connection().forEachRow(
-        "SELECT category, amount_cents, description, reference FROM billing_entry WHERE job_id ="
-        " ? AND (entry_id GLOB 'payment-*') ORDER BY rowid;",
-        {jobId}, [&](const SqlRow& row) {
-            entries << u"%1 %2 %3 %4"_s.arg(row.text("category"))
-                           .arg(row.integer("amount_cents"))
-                           .arg(row.text("description"), row.text("reference"));
-        });
+    // In the order written; these entries are never rewritten, so on the
+    // server their physical order is that order.
+    const std::string_view sql =
+        fixture.office ? "SELECT category, amount_cents, description, reference FROM billing_entry"
+                         " WHERE job_id = ? AND entry_id LIKE 'payment-%' ORDER BY ctid;"
+                       : "SELECT category, amount_cents, description, reference FROM billing_entry"
+                         " WHERE job_id = ? AND (entry_id GLOB 'payment-*') ORDER BY rowid;";
+    fixture.connection().forEachRow(sql, {jobId}, [&](const SqlRow& row) {
+        entries << u"%1 %2 %3 %4"_s.arg(row.text("category"))
+                       .arg(row.integer("amount_cents"))
+                       .arg(row.text("description"), row.text("reference"));
+    });
     return entries;
 }
 
@@ -102,7 +106,8 @@ private slots:
         }
         QCOMPARE(paymentEntries(fixture, adaJob), expectedEntries);
         // The stored allocations are what the payment reports.
-        QCOMPARE(fixture.rows("SELECT amount_cents FROM payment_allocation ORDER BY rowid;").size(),
+        QCOMPARE(fixture.rows("SELECT amount_cents FROM payment_allocation ORDER BY allocation_id;")
+                     .size(),
                  applied.size());
         QCOMPARE(fixture.repository.listPaymentsForJob(adaJob),
                  std::vector<AccountPayment>{payment});

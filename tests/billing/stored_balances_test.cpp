@@ -2,6 +2,7 @@
 #include "billing/accounting_report_sql.h"
 #include "billing_fixture.h"
 #include "storage/migration_steps.h"
+#include "storage/sql_dialect.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -18,17 +19,42 @@ constexpr std::string_view storedOpenBalances =
     "invoice_open_balance ORDER BY invoice_id;";
 constexpr std::string_view openBalancesFromRows =
     "SELECT i.invoice_id, i.payer_key, i.account, i.issue_date, i.invoice_number, "
-    "i.total_cents - IFNULL(SUM(CASE WHEN p.state = 'posted' THEN pa.amount_cents END), 0) "
+    "i.total_cents - COALESCE(SUM(CASE WHEN p.state = 'posted' THEN pa.amount_cents END), 0) "
     "AS open_cents FROM invoice i LEFT JOIN payment_allocation pa ON pa.invoice_id = "
     "i.invoice_id LEFT JOIN account_payment p ON p.payment_id = pa.payment_id WHERE i.state = "
     "'issued' GROUP BY i.invoice_id ORDER BY i.invoice_id;";
 constexpr std::string_view storedLedgerTotals =
     "SELECT job_id, revenue_cents, cost_cents, balance_cents FROM job_ledger_total ORDER BY "
     "job_id;";
+// The file's LIKE ignores the case of ASCII letters; the server's ILIKE does
+// so over the "C" collation of its columns.
 constexpr std::string_view ledgerTotalsFromRows =
     "SELECT job_id, SUM(CASE WHEN category LIKE '%Payment' OR category LIKE '%Refund' THEN 0 "
-    "ELSE amount_cents END) AS revenue_cents, IFNULL(SUM(cost_cents), 0) AS cost_cents, "
+    "ELSE amount_cents END) AS revenue_cents, COALESCE(SUM(cost_cents), 0) AS cost_cents, "
     "SUM(amount_cents) AS balance_cents FROM billing_entry GROUP BY job_id ORDER BY job_id;";
+constexpr std::string_view ledgerTotalsFromRowsOnServer =
+    "SELECT job_id, SUM(CASE WHEN category ILIKE '%Payment' OR category ILIKE '%Refund' THEN 0 "
+    "ELSE amount_cents END) AS revenue_cents, COALESCE(SUM(cost_cents), 0) AS cost_cents, "
+    "SUM(amount_cents) AS balance_cents FROM billing_entry GROUP BY job_id ORDER BY job_id;";
+
+// The snapshot's reference statements as the server spells them: it groups
+// only by what it is told (the key of every table read) and knows no output
+// name in HAVING.
+constexpr std::string_view referenceReceivablesOnServer =
+    "SELECT i.invoice_number, i.recipient_name, i.account, i.issue_date, i.total_cents,"
+    " j.job_number, COALESCE(SUM( CASE WHEN p.state = 'posted' THEN pa.amount_cents ELSE 0 END"
+    " ), 0) AS paid_cents FROM invoice i JOIN job j ON j.job_id = i.job_id LEFT JOIN"
+    " payment_allocation pa ON pa.invoice_id = i.invoice_id LEFT JOIN account_payment p ON"
+    " p.payment_id = pa.payment_id WHERE i.state = 'issued' GROUP BY i.invoice_id, j.job_id"
+    " HAVING i.total_cents > COALESCE(SUM( CASE WHEN p.state = 'posted' THEN pa.amount_cents"
+    " ELSE 0 END ), 0) ORDER BY i.issue_date, i.invoice_number;";
+constexpr std::string_view referenceJobsOnServer =
+    "SELECT j.job_number, c.first_name, c.last_name, COALESCE(SUM( CASE WHEN b.category NOT"
+    " ILIKE '%Payment' AND b.category NOT ILIKE '%Refund' THEN b.amount_cents ELSE 0 END ), 0)"
+    " AS revenue_cents, COALESCE(SUM(b.cost_cents), 0) AS cost_cents,"
+    " COALESCE(SUM(b.amount_cents), 0) AS balance_cents FROM job j JOIN customer c ON"
+    " c.customer_id = j.customer_id LEFT JOIN billing_entry b ON b.job_id = j.job_id GROUP BY"
+    " j.job_id, c.customer_id ORDER BY j.job_number;";
 
 // Customer invoices of Ada's first job, 10000 and 5000, and 8000 billed to
 // the agency; a draft that is not issued owes nothing yet.
@@ -45,12 +71,20 @@ struct InvoicedBusiness : BillingFixture {
     // Fails the test unless each stored sum is the one its rows give, and the
     // snapshot's statements read what summing the rows reads.
     void checkStoredSums(const char* step) {
+        const DatabaseEngine engine = connection().engine();
         QVERIFY2(rows(storedOpenBalances) == rows(openBalancesFromRows), step);
-        QVERIFY2(rows(storedLedgerTotals) == rows(ledgerTotalsFromRows), step);
-        QVERIFY2(rows(accounting_report_sql::receivables) ==
-                     rows(accounting_report_reference_sql::receivables),
+        QVERIFY2(rows(storedLedgerTotals) ==
+                     rows(spelledFor(engine, ledgerTotalsFromRows, ledgerTotalsFromRowsOnServer)),
                  step);
-        QVERIFY2(rows(accounting_report_sql::jobs) == rows(accounting_report_reference_sql::jobs),
+        QVERIFY2(rows(spelledFor(engine, accounting_report_sql::receivables,
+                                 accounting_report_sql::receivablesOnServer)) ==
+                     rows(spelledFor(engine, accounting_report_reference_sql::receivables,
+                                     referenceReceivablesOnServer)),
+                 step);
+        QVERIFY2(rows(spelledFor(engine, accounting_report_sql::jobs,
+                                 accounting_report_sql::jobsOnServer)) ==
+                     rows(spelledFor(engine, accounting_report_reference_sql::jobs,
+                                     referenceJobsOnServer)),
                  step);
     }
 };
@@ -112,6 +146,8 @@ private slots:
     // the snapshot its indexes.
     void theMigrationStoresTheSumsOfEarlierRows() {
         InvoicedBusiness fixture;
+        if (fixture.office)
+            QSKIP("An office database is made at the current version; only files are migrated.");
         const AccountPayment paid =
             fixture.repository.postPayment(BillingAccount::customer, 12000, adaJob, QString());
         fixture.repository.postPayment(BillingAccount::agency, 500, graceJob, QString());
