@@ -72,7 +72,7 @@ struct AppointmentChanges : JobsFixture {
     // Rows as "|"-joined columns, in the order they were written.
     QStringList rows(std::string_view sql, const std::vector<std::string_view>& columns) {
         QStringList listed;
-        database.connection().forEachRow(sql, {}, [&](const SqlRow& row) {
+        connection().forEachRow(sql, {}, [&](const SqlRow& row) {
             const auto values = row.toJson();
             QStringList texts;
             for (const auto column : columns) {
@@ -258,40 +258,39 @@ private slots:
         AppointmentChanges fixture(static_cast<Start>(start));
         if (!signedIn)
             fixture.repository.clearActingUser();
-        const QString before = fixture.database.contents();
+        const QStringList before = fixture.dump();
 
         QCOMPARE(failureOf([&] { fixture.run(operation, appointment); }), failure);
 
-        QCOMPARE(fixture.database.contents(), before);
-        QVERIFY(!fixture.database.connection().inTransaction());
+        QCOMPARE(fixture.dump(), before);
+        QVERIFY(!fixture.connection().inTransaction());
     }
 
     // The follow-up checks, before its commit, that the new appointment is the
     // job's active one; a failed check leaves no appointment, status or entry.
     void followUpThatIsNotActiveAfterWritingLeavesNothing() {
         AppointmentChanges fixture(Start::deferred);
-        SqliteConnection& connection = fixture.database.connection();
         // Stands for any write that takes the new appointment off the calendar
         // before the transaction ends.
-        connection.execute("CREATE TEMP TRIGGER follow_up_lost AFTER INSERT ON appointment BEGIN"
-                           " UPDATE appointment SET active = 0, disposition = 'closed'"
-                           " WHERE appointment_id = NEW.appointment_id; END;");
-        const QString before = fixture.database.contents();
+        constexpr std::string_view lose = "UPDATE appointment SET active = 0, disposition ="
+                                          " 'closed' WHERE appointment_id = NEW.appointment_id;";
+        fixture.addTrigger("follow_up_lost", "AFTER INSERT ON appointment", lose, lose);
+        const QStringList before = fixture.dump();
         const QStringList jobsBefore = fixture.jobs();
 
         QCOMPARE(failureOf([&] { fixture.repository.scheduleFollowUp(followUp); }),
                  u"Bad state: Follow-up persistence verification failed."_s);
 
-        QCOMPARE(fixture.database.contents(), before);
+        QCOMPARE(fixture.dump(), before);
         QCOMPARE(fixture.appointments(), QStringList());
         QCOMPARE(fixture.jobs(), jobsBefore);
         QCOMPARE(fixture.events(), QStringList());
-        QVERIFY(!connection.inTransaction());
+        QVERIFY(!fixture.connection().inTransaction());
     }
 
     void scheduledBundleWithATakenNumberLeavesNothing() {
         AppointmentChanges fixture(Start::booked);
-        const QString before = fixture.database.contents();
+        const QStringList before = fixture.dump();
         const Customer grace = customerRecord(u"c-grace"_s, u"Grace"_s, u"Hopper"_s);
         const Address office = addressRecord(u"a-office"_s, u"1 Navy Way"_s, u"Arlington"_s);
         Job graceJob = jobRecord(u"j2"_s, grace, u"1000017"_s, office);
@@ -303,7 +302,7 @@ private slots:
                 appointmentRecord(u"ap9"_s, u"j2"_s, movedDay, AppointmentPeriod::morning, built),
                 newCustomerBundle(grace, office, graceJob)));
 
-        QCOMPARE(fixture.database.contents(), before);
+        QCOMPARE(fixture.dump(), before);
     }
 };
 

@@ -36,9 +36,13 @@ struct AuthorColumns {
 struct StoredJob : JobsFixture {
     StoredJob() { repository.createJobBundle(newCustomerBundle(ada, home, adaJob)); }
 
+    // In the order written: by time, then, within one instant, an entry's
+    // creation before what followed it, and entries by identifier, as the
+    // cases record them.
     std::vector<AuditRow> audits() {
-        return database.connection().queryAll(
-            "SELECT * FROM job_event_audit ORDER BY rowid;", {}, [](const SqlRow& row) {
+        return connection().queryAll(
+            "SELECT * FROM job_event_audit ORDER BY action_time_ms, event_id, action;", {},
+            [](const SqlRow& row) {
                 return AuditRow{row.text("event_id"),      row.text("action"),
                                 row.text("actor_user_id"), row.integer("action_time_ms"),
                                 row.text("before_json"),   row.text("after_json"),
@@ -46,7 +50,7 @@ struct StoredJob : JobsFixture {
             });
     }
     AuthorColumns authors(const QString& eventId) {
-        return *database.connection().queryOne(
+        return *connection().queryOne(
             "SELECT order_time_ms, created_by_user_id, updated_by_user_id FROM job_event WHERE "
             "event_id = ?;",
             {eventId}, [](const SqlRow& row) {
@@ -66,7 +70,7 @@ struct StoredJob : JobsFixture {
         for (const char* sql :
              {"SELECT * FROM job;", "SELECT * FROM customer;", "SELECT * FROM job_event;",
               "SELECT * FROM job_event_audit;", "SELECT * FROM application_metadata;"}) {
-            database.connection().forEachRow(sql, {}, [&](const SqlRow& row) {
+            connection().forEachRow(sql, {}, [&](const SqlRow& row) {
                 text += QString::fromStdString(row.toJson().dump()) + u'\n';
             });
         }
@@ -262,14 +266,13 @@ private slots:
             QCOMPARE(error.sentence(), QString::fromUtf16(authenticatedUserRequiredSentence));
         }
         QCOMPARE(fixture.image(), before);
-        QVERIFY(!fixture.database.connection().inTransaction());
+        QVERIFY(!fixture.connection().inTransaction());
     }
 
     void failedFirstAuditTakesTheNewOriginNodeWithIt() {
         StoredJob fixture;
-        fixture.database.connection().execute(
-            "CREATE TEMP TRIGGER refuse_audit BEFORE INSERT ON job_event_audit BEGIN SELECT "
-            "RAISE(ABORT, 'refused'); END;");
+        fixture.addTrigger("refuse_audit", "BEFORE INSERT ON job_event_audit",
+                           "SELECT RAISE(ABORT, 'refused');", "RAISE EXCEPTION 'refused';");
         QVERIFY_THROWS_EXCEPTION(DatabaseError,
                                  fixture.repository.saveJobEvent(historyEntry(u"e1"_s, u"Note"_s)));
         QCOMPARE(fixture.count("SELECT COUNT(*) AS value FROM application_metadata"
@@ -291,8 +294,7 @@ private slots:
         event.eventDate = localMidnightInstant(day);
         fixture.repository.saveJobEvent(event);
         if (bareDate)
-            fixture.database.connection().execute(
-                "UPDATE job_event SET event_date = '2024-05-03';");
+            fixture.connection().execute("UPDATE job_event SET event_date = '2024-05-03';");
 
         const JobEvent read = fixture.repository.listJobEvents(adaJob.job_id).at(0);
         QVERIFY(read.eventDate.has_value());
@@ -308,7 +310,7 @@ private slots:
         JobEvent event = historyEntry(u"e1"_s, u"Scheduled"_s);
         event.eventDate = localMidnightInstant(QDate(2024, 5, 3));
         fixture.repository.saveJobEvent(event);
-        const QString stored = *fixture.database.connection().queryOne(
+        const QString stored = *fixture.connection().queryOne(
             "SELECT event_date FROM job_event;", {},
             [](const SqlRow& row) { return row.text("event_date"); });
         const QString zone = qEnvironmentVariable("TZ");

@@ -29,6 +29,23 @@ QStringList JobsFixture::dump() {
     return office ? office->dump() : databaseDump(database.connection());
 }
 
+void JobsFixture::addTrigger(std::string_view name, std::string_view when,
+                             std::string_view fileBody, std::string_view serverBody) {
+    const std::string trigger(name);
+    if (!office) {
+        // Temporary: it goes with the connection and never reaches the file.
+        database.connection().execute("CREATE TEMP TRIGGER " + trigger + " " + std::string(when) +
+                                      " BEGIN " + std::string(fileBody) + " END;");
+        return;
+    }
+    // The office database is emptied before every case, its functions too.
+    office->connection().execute("CREATE FUNCTION " + trigger +
+                                 "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " +
+                                 std::string(serverBody) + " RETURN NEW; END $$;");
+    office->connection().execute("CREATE TRIGGER " + trigger + " " + std::string(when) +
+                                 " FOR EACH ROW EXECUTE FUNCTION " + trigger + "();");
+}
+
 Customer customerRecord(const QString& customerId, const QString& firstName,
                         const QString& lastName, Instant at) {
     return Customer{customerId,   firstName, lastName, u"555-0100"_s, QString(), QString(),

@@ -31,6 +31,13 @@ struct JobsFixture {
     // The whole stored state of that engine: equal dumps mean nothing was
     // written.
     QStringList dump();
+    // A trigger of the case's own on that engine, standing for a failure or
+    // a concurrent write the stores must survive. `when` reads as in
+    // "AFTER INSERT ON appointment"; the body is spelled for each engine: on
+    // the file the statements between BEGIN and END, on the server those of
+    // a PL/pgSQL block.
+    void addTrigger(std::string_view name, std::string_view when, std::string_view fileBody,
+                    std::string_view serverBody);
 
     // The file. On the server the repository does not use it: cases that
     // look at it directly run on the file only.

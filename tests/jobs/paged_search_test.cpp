@@ -70,7 +70,7 @@ QStringList pagedJobIds(const std::vector<JobSearchResult>& results) {
     return ids;
 }
 
-std::vector<JobSearchResult> readWhole(SqliteConnection& connection,
+std::vector<JobSearchResult> readWhole(DatabaseConnection& connection,
                                        const SearchStatement& search) {
     return connection.queryAll(search.sql, search.params, [](const SqlRow& row) {
         return JobSearchResult{jobFromRow(row), customerFromRow(row, joinedCustomerColumns)};
@@ -99,7 +99,7 @@ private slots:
         // Two jobs whose stored times carry more than three fraction digits,
         // as older files may: tied with others to the millisecond, but not
         // in their stored text, which is what the order compares.
-        SqliteConnection& connection = m_fixture->database.connection();
+        DatabaseConnection& connection = m_fixture->connection();
         connection.execute(
             "UPDATE job SET created_at = '2025-01-12T09:00:00.2500Z' WHERE job_id = 'j-007';");
         connection.execute(
@@ -107,7 +107,7 @@ private slots:
     }
     void cleanupTestCase() { m_fixture.reset(); }
 
-    // indexed: whether the search goes through the full-text index.
+    // indexed: whether the search goes through the search text's index.
     void pagesListTheWholeSearchInOrder_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("status"); // 0: any
@@ -129,16 +129,19 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, indexed);
         const std::optional<int> statusCode = status ? std::optional(status) : std::nullopt;
-        SqliteConnection& connection = m_fixture->database.connection();
+        DatabaseConnection& connection = m_fixture->connection();
+        const SqlDialect& dialect = sqlDialect(connection.engine());
         for (const auto scope : {JobAddressSearchScope::service, JobAddressSearchScope::billing}) {
             const auto whole = m_fixture->repository.searchJobs(query, scope, statusCode);
-            QCOMPARE(jobSearchQuery(query, scope, statusCode).sql.find("MATCH") !=
-                         std::string::npos,
-                     indexed);
+            QCOMPARE(
+                jobSearchQuery(query, scope, statusCode, {}, dialect).sql.find("job_search_text") !=
+                    std::string::npos,
+                indexed);
             // The whole read is the statement that compares every job.
-            QCOMPARE(pagedJobIds(whole),
-                     pagedJobIds(
-                         readWhole(connection, scanningJobSearchQuery(query, scope, statusCode))));
+            QCOMPARE(
+                pagedJobIds(whole),
+                pagedJobIds(readWhole(
+                    connection, scanningJobSearchQuery(query, scope, statusCode, {}, dialect))));
             for (const std::size_t pageSize : {std::size_t{1}, std::size_t{7}, std::size_t{40},
                                                whole.size(), whole.size() + 1}) {
                 if (pageSize == 0)
@@ -166,8 +169,9 @@ private slots:
                 std::optional<JobSearchPosition> scannedAfter;
                 do {
                     const auto rows = readWhole(
-                        connection, scanningJobSearchQuery(query, scope, statusCode,
-                                                           JobSearchRange{scannedAfter, pageSize}));
+                        connection,
+                        scanningJobSearchQuery(query, scope, statusCode,
+                                               JobSearchRange{scannedAfter, pageSize}, dialect));
                     scanned.insert(scanned.end(), rows.begin(), rows.end());
                     scannedAfter.reset();
                     if (rows.size() == pageSize)
@@ -207,7 +211,7 @@ private slots:
 private:
     // Where a job stands in the order, as stored.
     JobSearchPosition storedPosition(const QString& jobId) {
-        return m_fixture->database.connection()
+        return m_fixture->connection()
             .queryOne("SELECT created_at FROM job WHERE job_id = ?;", {jobId},
                       [&](const SqlRow& row) {
                           return JobSearchPosition{row.text("created_at"), jobId};

@@ -18,11 +18,13 @@ using namespace Qt::StringLiterals;
 using namespace tolvane;
 using namespace tolvane::test;
 
-// The job search through the full-text index against the statement that
+// The job search through the search text's index against the statement that
 // compares every job: the same rows in the same order, for a table of awkward
 // queries and for words drawn from a generated business, in a database the
-// program built and in a version-13 file migrated on opening. Then the index
-// itself against the rows, after each kind of write.
+// program built and in a version-13 file migrated on opening. When the
+// program's database is an office one on the server, its search also lists
+// what the file lists. Then the index itself against the rows, after each
+// kind of write.
 namespace {
 
 // Words of the generated business: plain ones, LIKE's and the full-text
@@ -207,7 +209,7 @@ void writeRows(SqliteConnection& connection, const Business& business) {
     }
 }
 
-std::vector<JobSearchResult> runSearch(SqliteConnection& connection,
+std::vector<JobSearchResult> runSearch(DatabaseConnection& connection,
                                        const SearchStatement& search) {
     return connection.queryAll(search.sql, search.params, [](const SqlRow& row) {
         return JobSearchResult{jobFromRow(row), customerFromRow(row, joinedCustomerColumns)};
@@ -231,14 +233,14 @@ QString searchDifference(const std::vector<JobSearchResult>& indexed,
 }
 
 bool usesIndex(const SearchStatement& search) {
-    return search.sql.find("MATCH") != std::string::npos;
+    return search.sql.find("job_search_text") != std::string::npos;
 }
 
 // The texts the index should hold per job, worked out from the rows: the
 // searched columns of the job and its customer, one per line, and the two
 // address copies; a job without its customer has no row, as the search
 // never lists it.
-QStringList expectedIndexRows(SqliteConnection& connection) {
+QStringList expectedIndexRows(DatabaseConnection& connection) {
     std::map<QString, Customer> customers;
     connection.forEachRow("SELECT * FROM customer;", {}, [&](const SqlRow& row) {
         const Customer customer = customerFromRow(row);
@@ -278,7 +280,7 @@ QStringList expectedIndexRows(SqliteConnection& connection) {
     return rows;
 }
 
-QStringList indexRows(SqliteConnection& connection) {
+QStringList indexRows(DatabaseConnection& connection) {
     QStringList rows;
     connection.forEachRow(
         "SELECT job_id, job_text, service_text, billing_text FROM job_search_text ORDER BY job_id;",
@@ -290,14 +292,15 @@ QStringList indexRows(SqliteConnection& connection) {
     return rows;
 }
 
-std::int64_t countOf(SqliteConnection& connection, std::string_view sql) {
+std::int64_t countOf(DatabaseConnection& connection, std::string_view sql) {
     return connection.queryOne(sql, {}, [](const SqlRow& row) { return row.integer("value"); })
         .value();
 }
 
 // Empty when the index holds exactly the rows worked out from the tables,
-// each under its job's own key, and its trigram lists agree with its texts.
-QString indexMismatch(SqliteConnection& connection) {
+// each under its job's own key, and on the file its trigram lists agree with
+// its texts (the server keeps its trigram index itself).
+QString indexMismatch(DatabaseConnection& connection) {
     const QStringList expected = expectedIndexRows(connection);
     const QStringList indexed = indexRows(connection);
     if (indexed != expected)
@@ -306,9 +309,14 @@ QString indexMismatch(SqliteConnection& connection) {
     if (countOf(connection, "SELECT count(*) AS value FROM job_search_key") !=
         countOf(connection, "SELECT count(*) AS value FROM job"))
         return u"not one key per job"_s;
-    if (countOf(connection, "SELECT count(*) AS value FROM job_search_text t JOIN job_search_key k "
-                            "ON k.search_key = t.rowid AND k.job_id = t.job_id") != indexed.size())
+    const std::string underItsKey = "SELECT count(*) AS value FROM job_search_text t JOIN "
+                                    "job_search_key k ON k.search_key = t." +
+                                    std::string(sqlDialect(connection.engine()).searchKey) +
+                                    " AND k.job_id = t.job_id";
+    if (countOf(connection, underItsKey) != indexed.size())
         return u"an index row is not under its job's key"_s;
+    if (connection.engine() != DatabaseEngine::sqlite)
+        return {};
     try {
         connection.execute(
             "INSERT INTO job_search_text (job_search_text, rank) VALUES ('integrity-check', 1);");
@@ -337,6 +345,8 @@ private slots:
         m_migrated.reset();
     }
 
+    // On the server's run the last comparison holds the server's search texts
+    // to the file's.
     void migratedFileIndexesEveryJob() {
         SqliteConnection& connection = m_migrated->connection();
         QCOMPARE(connection.userVersion(), currentSchemaVersion);
@@ -344,7 +354,7 @@ private slots:
                  std::int64_t(m_business.jobs.size()));
         const QString mismatch = indexMismatch(connection);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-        QCOMPARE(indexRows(connection), indexRows(m_built->database.connection()));
+        QCOMPARE(indexRows(connection), indexRows(m_built->connection()));
     }
 
     // indexed: whether a token is long enough for the index (three code
@@ -455,7 +465,8 @@ private slots:
         QFETCH(bool, indexed);
         const std::optional<int> statusCode = status ? std::optional(status) : std::nullopt;
         for (const auto scope : {JobAddressSearchScope::service, JobAddressSearchScope::billing}) {
-            QCOMPARE(usesIndex(jobSearchQuery(query, scope, statusCode)), indexed);
+            QCOMPARE(usesIndex(jobSearchQuery(query, scope, statusCode, {}, builtDialect())),
+                     indexed);
             compareOnBothDatabases(query, scope, statusCode);
         }
     }
@@ -508,7 +519,7 @@ private slots:
                 round % 2 ? JobAddressSearchScope::billing : JobAddressSearchScope::service;
             const std::optional<int> status =
                 round % 9 == 0 ? std::optional(1 + round % 5) : std::nullopt;
-            if (usesIndex(jobSearchQuery(query, scope, status)))
+            if (usesIndex(jobSearchQuery(query, scope, status, {}, builtDialect())))
                 ++indexed;
             compareOnBothDatabases(query, scope, status);
             if (QTest::currentTestFailed())
@@ -525,7 +536,7 @@ private slots:
     void indexFollowsEveryWrite() {
         JobsFixture fixture;
         SqlCipherCustomerJobRepository& repository = fixture.repository;
-        SqliteConnection& connection = fixture.database.connection();
+        DatabaseConnection& connection = fixture.connection();
         const auto check = [&](const char* after) {
             const QString mismatch = indexMismatch(connection);
             QVERIFY2(mismatch.isEmpty(), qPrintable(QString::fromUtf8(after) + u": "_s + mismatch));
@@ -592,8 +603,12 @@ private slots:
         connection.execute("DELETE FROM job WHERE job_id = 'j-3';");
         check("a job deleted");
 
-        connection.execute("INSERT OR REPLACE INTO job SELECT * FROM job WHERE job_id = 'j-2b';");
-        check("a job replaced whole");
+        // The server has no replacing insert.
+        if (connection.engine() == DatabaseEngine::sqlite) {
+            connection.execute(
+                "INSERT OR REPLACE INTO job SELECT * FROM job WHERE job_id = 'j-2b';");
+            check("a job replaced whole");
+        }
 
         // The searches see the writes as the comparing statement does.
         for (const QString& query :
@@ -603,7 +618,8 @@ private slots:
                  {JobAddressSearchScope::service, JobAddressSearchScope::billing}) {
                 const QString differs = searchDifference(
                     repository.searchJobs(query, scope, std::nullopt),
-                    runSearch(connection, scanningJobSearchQuery(query, scope, std::nullopt)));
+                    runSearch(connection, scanningJobSearchQuery(query, scope, std::nullopt, {},
+                                                                 sqlDialect(connection.engine()))));
                 QVERIFY2(differs.isEmpty(), qPrintable(query + u": "_s + differs));
             }
         }
@@ -613,25 +629,34 @@ private slots:
     }
 
 private:
+    const SqlDialect& builtDialect() { return sqlDialect(m_built->connection().engine()); }
+
     // The program's search against the comparing statement on the database
-    // the program built, and the indexed statement against it on the
-    // migrated file.
+    // the program built, the indexed statement against it on the migrated
+    // file, and a server's search against the file's.
     void compareOnBothDatabases(const QString& query, JobAddressSearchScope scope,
                                 std::optional<int> status) {
-        const SearchStatement scanning = scanningJobSearchQuery(query, scope, status);
         const QString scopeName =
             scope == JobAddressSearchScope::service ? u"service"_s : u"billing"_s;
-        SqliteConnection& built = m_built->database.connection();
+        DatabaseConnection& built = m_built->connection();
         const QString builtDiffers = searchDifference(
-            m_built->repository.searchJobs(query, scope, status), runSearch(built, scanning));
+            m_built->repository.searchJobs(query, scope, status),
+            runSearch(built, scanningJobSearchQuery(query, scope, status, {}, builtDialect())));
         QVERIFY2(builtDiffers.isEmpty(),
                  qPrintable(u"\"%1\" (%2), built: %3"_s.arg(query, scopeName, builtDiffers)));
+        const SearchStatement scanning = scanningJobSearchQuery(query, scope, status);
         SqliteConnection& migrated = m_migrated->connection();
+        const auto onFile = runSearch(migrated, scanning);
         const QString migratedDiffers =
-            searchDifference(runSearch(migrated, jobSearchQuery(query, scope, status)),
-                             runSearch(migrated, scanning));
+            searchDifference(runSearch(migrated, jobSearchQuery(query, scope, status)), onFile);
         QVERIFY2(migratedDiffers.isEmpty(),
                  qPrintable(u"\"%1\" (%2), migrated: %3"_s.arg(query, scopeName, migratedDiffers)));
+        if (!m_built->office)
+            return;
+        const QString serverDiffers =
+            searchDifference(m_built->repository.searchJobs(query, scope, status), onFile);
+        QVERIFY2(serverDiffers.isEmpty(), qPrintable(u"\"%1\" (%2), server against file: %3"_s.arg(
+                                              query, scopeName, serverDiffers)));
     }
 
     Business m_business;
