@@ -76,11 +76,15 @@ void BillingLedgerStore::saveBillingEntry(const BillingEntry& entry) {
 void BillingLedgerStore::deleteBillingEntry(const QString& entryId) {
     if (billingEntryLocked(entryId))
         refuse(generatedEntryDeleteSentence);
-    const auto entry = storedEntry(m_context.connection(), entryId);
-    if (!entry)
+    if (!storedEntry(m_context.connection(), entryId))
         return;
     m_context.schedulingActor();
     m_context.inTransaction([&](DatabaseConnection& connection) {
+        // Read again: on a server another desk may have rewritten or deleted
+        // the entry since the look above.
+        const auto entry = storedEntry(connection, entryId);
+        if (!entry)
+            return;
         const auto invoices = invoicesBilling(entryId);
         if (anyIssued(invoices))
             refuse(issuedEntryDeleteSentence);

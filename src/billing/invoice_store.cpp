@@ -161,12 +161,17 @@ JobInvoice InvoiceStore::issueInvoice(const QString& invoiceId) {
 }
 
 void InvoiceStore::deleteInvoiceDraft(const QString& invoiceId) {
-    const auto draft =
-        m_context.connection().queryOne(invoice_sql::findDraft, {invoiceId}, storedInvoiceFromRow);
-    if (!draft)
+    if (!m_context.connection().queryOne(invoice_sql::findDraft, {invoiceId},
+                                         [](const SqlRow&) { return true; }))
         return;
     m_context.schedulingActor();
     m_context.inTransaction([&](DatabaseConnection& connection) {
+        // Read again: on a server another desk may have issued the draft or
+        // changed what it bills since the look above.
+        const auto draft =
+            connection.queryOne(invoice_sql::findDraft, {invoiceId}, storedInvoiceFromRow);
+        if (!draft)
+            return;
         connection.execute(invoice_sql::deleteDraft, {invoiceId});
         m_audit.append({.action = u"draft_deleted"_s,
                         .recordType = AuditRecordType::invoice,

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::test {
@@ -173,6 +175,15 @@ void BillingFixture::insertDraft(const QString& invoiceId, const QString& jobId,
              std::int64_t(position), entry.category, entry.description, entry.amountCents,
              std::int64_t(entry.taxable ? 1 : 0), lineTaxes[position]});
     }
+}
+
+void AnotherDeskFirst::execute(std::string_view sql, const SqlParams& params) {
+    if (m_change && sql.starts_with("BEGIN")) {
+        const std::function<void()> change = std::exchange(m_change, {});
+        change();
+        m_changed = true;
+    }
+    m_engine.connection().execute(sql, params);
 }
 
 Instant localNoon(QDate day) {

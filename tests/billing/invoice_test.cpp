@@ -501,6 +501,49 @@ private slots:
                  3000);
     }
 
+    // On a shared server another desk may issue the draft, or change what it
+    // bills, between the first look and the deletion: an issued invoice stays
+    // with no deletion audited, and a deleted draft is audited as it was.
+    void deletingADraftMeetsWhatAnotherDeskDidFirst_data() {
+        QTest::addColumn<bool>("issuedMeanwhile");
+        QTest::newRow("issued meanwhile") << true;
+        QTest::newRow("its entry edited meanwhile") << false;
+    }
+    void deletingADraftMeetsWhatAnotherDeskDidFirst() {
+        QFETCH(bool, issuedMeanwhile);
+        BillingFixture fixture;
+        BillingEntry entry = fixture.book(u"e1"_s, adaJob, 1000);
+        fixture.insertDraft(u"d1"_s, adaJob, BillingAccount::customer, 0, {u"e1"_s});
+        AnotherDeskFirst desk(engineSource(fixture.database, fixture.office));
+        SqlCipherCustomerJobRepository thisDesk(desk, fixture.clock);
+        thisDesk.setActingUser(u"user-grace"_s);
+        desk.beforeNextTransaction([&] {
+            if (issuedMeanwhile) {
+                fixture.repository.issueInvoice(u"d1"_s);
+                return;
+            }
+            entry.amountCents = 1500;
+            fixture.repository.saveBillingEntry(entry);
+        });
+
+        thisDesk.deleteInvoiceDraft(u"d1"_s);
+        QVERIFY(desk.changed());
+        const auto audits = fixture.audits();
+        if (issuedMeanwhile) {
+            QCOMPARE(fixture.rows("SELECT state, invoice_number FROM invoice;"),
+                     QStringList{uR"({"state":"issued","invoice_number":"1000017"})"_s});
+            QCOMPARE(fixture.auditActions().mid(1), QStringList{u"invoice issued"_s});
+        } else {
+            QCOMPARE(fixture.count("SELECT COUNT(*) AS value FROM invoice;"), 0);
+            QCOMPARE(fixture.auditActions().mid(1),
+                     (QStringList{u"invoice draft_entry_updated"_s, u"billing_entry updated"_s,
+                                  u"invoice draft_deleted"_s}));
+            QCOMPARE(member(audits[3].beforeJson, "total_cents"), u"1500"_s);
+            QCOMPARE(audits[3].beforeJson, audits[1].afterJson);
+            QCOMPARE(audits[3].actor, u"user-grace"_s);
+        }
+    }
+
     void activityRunsFromLinesThroughTaxToPayments() {
         JobInvoice invoice;
         invoice.state = InvoiceState::issued;

@@ -149,6 +149,48 @@ private slots:
         QCOMPARE(audits[1].afterJson, QString());
     }
 
+    // On a shared server another desk may rewrite or delete the entry between
+    // the first look and the deletion: the audit holds the entry as it was
+    // deleted, and nothing is audited when the other desk deleted it first.
+    void deletionAuditsTheEntryAsItWasDeleted_data() {
+        QTest::addColumn<bool>("deletedMeanwhile");
+        QTest::newRow("rewritten meanwhile") << false;
+        QTest::newRow("deleted meanwhile") << true;
+    }
+    void deletionAuditsTheEntryAsItWasDeleted() {
+        QFETCH(bool, deletedMeanwhile);
+        BillingFixture fixture;
+        BillingEntry entry = fixture.book(u"e1"_s, adaJob, 100);
+        AnotherDeskFirst desk(engineSource(fixture.database, fixture.office));
+        SqlCipherCustomerJobRepository thisDesk(desk, fixture.clock);
+        thisDesk.setActingUser(u"user-grace"_s);
+        desk.beforeNextTransaction([&] {
+            if (deletedMeanwhile) {
+                fixture.repository.deleteBillingEntry(u"e1"_s);
+                return;
+            }
+            entry.amountCents = 250;
+            fixture.repository.saveBillingEntry(entry);
+        });
+
+        thisDesk.deleteBillingEntry(u"e1"_s);
+        QVERIFY(desk.changed());
+        QCOMPARE(fixture.count("SELECT COUNT(*) AS value FROM billing_entry;"), 0);
+        const auto audits = fixture.audits();
+        if (deletedMeanwhile) {
+            QCOMPARE(fixture.auditActions(),
+                     (QStringList{u"billing_entry created"_s, u"billing_entry deleted"_s}));
+            QCOMPARE(audits[1].actor, u"user-ada"_s);
+        } else {
+            QCOMPARE(fixture.auditActions(),
+                     (QStringList{u"billing_entry created"_s, u"billing_entry updated"_s,
+                                  u"billing_entry deleted"_s}));
+            QCOMPARE(member(audits[2].beforeJson, "amount_cents"), u"250"_s);
+            QCOMPARE(audits[2].beforeJson, audits[1].afterJson);
+            QCOMPARE(audits[2].actor, u"user-grace"_s);
+        }
+    }
+
     void draftLinesFollowEditsOfTheirEntries_data() {
         QTest::addColumn<qint64>("amount");
         QTest::addColumn<bool>("taxable");
