@@ -225,11 +225,13 @@ QStringList listedJobIds(const std::vector<JobSearchResult>& results) {
 
 // Empty when both give the same rows in the same order, else what differs.
 QString searchDifference(const std::vector<JobSearchResult>& indexed,
-                         const std::vector<JobSearchResult>& scanned) {
+                         const std::vector<JobSearchResult>& scanned,
+                         const QString& indexedName = u"indexed"_s,
+                         const QString& scannedName = u"scanning"_s) {
     if (indexed == scanned)
         return {};
-    return u"indexed [%1], scanning [%2]"_s.arg(listedJobIds(indexed).join(u' '),
-                                                listedJobIds(scanned).join(u' '));
+    return u"%1 [%2], %3 [%4]"_s.arg(indexedName, listedJobIds(indexed).join(u' '), scannedName,
+                                     listedJobIds(scanned).join(u' '));
 }
 
 bool usesIndex(const SearchStatement& search) {
@@ -639,8 +641,9 @@ private:
         const QString scopeName =
             scope == JobAddressSearchScope::service ? u"service"_s : u"billing"_s;
         DatabaseConnection& built = m_built->connection();
+        const auto searched = m_built->repository.searchJobs(query, scope, status);
         const QString builtDiffers = searchDifference(
-            m_built->repository.searchJobs(query, scope, status),
+            searched,
             runSearch(built, scanningJobSearchQuery(query, scope, status, {}, builtDialect())));
         QVERIFY2(builtDiffers.isEmpty(),
                  qPrintable(u"\"%1\" (%2), built: %3"_s.arg(query, scopeName, builtDiffers)));
@@ -653,8 +656,7 @@ private:
                  qPrintable(u"\"%1\" (%2), migrated: %3"_s.arg(query, scopeName, migratedDiffers)));
         if (!m_built->office)
             return;
-        const QString serverDiffers =
-            searchDifference(m_built->repository.searchJobs(query, scope, status), onFile);
+        const QString serverDiffers = searchDifference(searched, onFile, u"server"_s, u"file"_s);
         QVERIFY2(serverDiffers.isEmpty(), qPrintable(u"\"%1\" (%2), server against file: %3"_s.arg(
                                               query, scopeName, serverDiffers)));
     }
