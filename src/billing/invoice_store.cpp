@@ -58,13 +58,16 @@ std::vector<JobInvoice> InvoiceStore::listInvoices(const QString& jobId) {
     QHash<QString, JobInvoice*> byId;
     for (JobInvoice& invoice : invoices)
         byId.insert(invoice.invoiceId, &invoice);
+    // Lines and payments of an invoice not listed belong to one that another
+    // desk made after the invoices were read; they are left out.
     connection.forEachRow(invoice_sql::listJobInvoiceLines, {jobId}, [&](const SqlRow& row) {
         InvoiceLine line = invoiceLineFromRow(row);
-        byId.value(line.invoiceId)->lines.push_back(std::move(line));
+        if (JobInvoice* invoice = byId.value(line.invoiceId))
+            invoice->lines.push_back(std::move(line));
     });
     connection.forEachRow(invoice_sql::listJobInvoicePayments, {jobId}, [&](const SqlRow& row) {
-        JobInvoice* invoice = byId.value(row.text("invoice_id"));
-        invoice->payments.push_back(invoicePaymentFromRow(row));
+        if (JobInvoice* invoice = byId.value(row.text("invoice_id")))
+            invoice->payments.push_back(invoicePaymentFromRow(row));
     });
     return invoices;
 }

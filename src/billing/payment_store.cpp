@@ -77,9 +77,13 @@ std::vector<AccountPayment> PaymentStore::listPaymentsForJob(const QString& jobI
     QHash<QString, AccountPayment*> byId;
     for (AccountPayment& payment : payments)
         byId.insert(payment.paymentId, &payment);
+    // A payment is posted with all its allocations at once, so allocations of
+    // a payment not listed belong to one that another desk posted after the
+    // payments were read: the list stays as it stood then.
     connection.forEachRow(payment_sql::listPayerAllocations, payerKeys, [&](const SqlRow& row) {
         PaymentAllocation allocation = allocationFromRow(row);
-        byId.value(allocation.paymentId)->allocations.push_back(std::move(allocation));
+        if (AccountPayment* payment = byId.value(allocation.paymentId))
+            payment->allocations.push_back(std::move(allocation));
     });
     return payments;
 }

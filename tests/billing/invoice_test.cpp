@@ -1,5 +1,6 @@
 #include "billing/billing_messages.h"
 #include "billing/invoice_activity.h"
+#include "billing/invoice_sql.h"
 #include "billing_fixture.h"
 #include "platform/errors.h"
 #include "storage/calendar_date.h"
@@ -376,6 +377,22 @@ private slots:
         QCOMPARE(paid.paymentsReceivedCents(), 2500);
         QCOMPARE(paid.balanceDueCents(), 7500);
         QVERIFY(fixture.repository.listInvoices(u"no-such-job"_s).empty());
+    }
+
+    // On a shared server another desk may invoice the job while its invoices
+    // are read: the list is the invoices as they stood when it began, each
+    // with all of its lines.
+    void listingMeetsAnInvoiceMadeMeanwhile() {
+        BillingFixture fixture;
+        const JobInvoice first = fixture.invoiceOn(QDate(2025, 3, 1), adaJob, 10000);
+        AnotherDeskFirst desk(engineSource(fixture.database, fixture.office));
+        SqlCipherCustomerJobRepository thisDesk(desk, fixture.clock);
+        desk.beforeStatement(invoice_sql::listJobInvoiceLines,
+                             [&] { fixture.invoiceOn(QDate(2025, 3, 2), adaJob, 4000); });
+        QCOMPARE(thisDesk.listInvoices(adaJob), std::vector<JobInvoice>{first});
+        QVERIFY(desk.changed());
+        QCOMPARE(invoiceNumbers(fixture.repository.listInvoices(adaJob)),
+                 (QStringList{u"1000025"_s, u"1000017"_s}));
     }
 
     void defaultRateIsTakenOnlyWhenUsable_data() {

@@ -1,3 +1,4 @@
+#include "billing/payment_sql.h"
 #include "billing_fixture.h"
 #include "platform/errors.h"
 #include "support/test_registry.h"
@@ -119,6 +120,24 @@ private slots:
         QCOMPARE(audits.back().payerKey, u"customer:c-ada"_s);
         QCOMPARE(audits.back().beforeJson, QString());
         QCOMPARE(audits.back().afterJson, fixture.rows("SELECT * FROM account_payment;").value(0));
+    }
+
+    // On a shared server another desk may post a payment while the list is
+    // read: the list is the payments as they stood when it began, each with
+    // all of its allocations.
+    void listingMeetsAPaymentPostedMeanwhile() {
+        TwoOpenInvoices fixture;
+        const AccountPayment first =
+            fixture.repository.postPayment(BillingAccount::customer, 1000, adaJob, u"CHK-1"_s);
+        AnotherDeskFirst desk(engineSource(fixture.database, fixture.office));
+        SqlCipherCustomerJobRepository thisDesk(desk, fixture.clock);
+        desk.beforeStatement(payment_sql::listPayerAllocations, [&] {
+            fixture.clock.advance(minutes(1));
+            fixture.repository.postPayment(BillingAccount::customer, 12000, adaJob, u"CHK-2"_s);
+        });
+        QCOMPARE(thisDesk.listPaymentsForJob(adaJob), std::vector<AccountPayment>{first});
+        QVERIFY(desk.changed());
+        QCOMPARE(fixture.repository.listPaymentsForJob(adaJob).size(), 2U);
     }
 
     void sameDayInvoicesArePaidInNumberOrder() {
