@@ -1,5 +1,11 @@
 #include "storage/transaction.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::transaction_detail {
@@ -42,6 +48,14 @@ bool lostToConcurrentWrite(const DatabaseConnection& connection, const DatabaseE
 
 void failAfterRepeatedConflicts() {
     refuse(writeConflictSentence);
+}
+
+void waitBeforeRunningAgain(int attempt) {
+    constexpr std::chrono::milliseconds firstLongest(25);
+    constexpr std::chrono::milliseconds longest(400);
+    const auto bound = std::min(longest, firstLongest * (1 << std::min(attempt - 1, 8)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(
+        QRandomGenerator::global()->bounded(static_cast<int>(bound.count()) + 1)));
 }
 
 } // namespace tolvane::transaction_detail

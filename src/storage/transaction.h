@@ -26,7 +26,7 @@ public:
 
 // How often a write transaction runs on a server before it gives up losing to
 // other desks' transactions.
-inline constexpr int writeTransactionAttempts = 5;
+inline constexpr int writeTransactionAttempts = 8;
 inline constexpr char16_t writeConflictSentence[] =
     u"Other desks kept changing the same records, so this change was not saved. Try again.";
 
@@ -40,6 +40,9 @@ void rollbackAfterFailure(DatabaseConnection& connection);
 // body may run again on a fresh snapshot.
 bool lostToConcurrentWrite(const DatabaseConnection& connection, const DatabaseError& error);
 [[noreturn]] void failAfterRepeatedConflicts();
+// Waits a random while, longer after each lost attempt, so that desks that
+// keep colliding run one after another instead of colliding again at once.
+void waitBeforeRunningAgain(int attempt);
 
 // The one write-transaction loop. connectionAt() is asked again at every step
 // and may throw (the "not open" error), which then replaces the failure.
@@ -64,6 +67,7 @@ decltype(auto) run(ConnectionAt&& connectionAt, Body& body) {
                 throw;
             if (attempt == writeTransactionAttempts)
                 failAfterRepeatedConflicts();
+            waitBeforeRunningAgain(attempt);
         } catch (...) {
             rollbackAfterFailure(connectionAt());
             throw;

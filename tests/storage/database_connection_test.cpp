@@ -6,8 +6,6 @@
 #include "support/test_registry.h"
 #include "throwaway_server.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <sqlcipher/sqlite3.h>
@@ -53,18 +51,6 @@ private:
 
 std::int64_t countRows(DatabaseConnection& connection, std::string_view sql) {
     return connection.queryOne(sql, {}, [](const SqlRow& row) { return row.integer("n"); }).value();
-}
-
-// Stops or starts the throwaway cluster pg_virtualenv made ("regress");
-// true when that worked.
-bool controlServer(const QString& action) {
-    const QString tool = QStandardPaths::findExecutable(u"pg_ctlcluster"_s);
-    if (tool.isEmpty())
-        return false;
-    QStringList arguments{qEnvironmentVariable("PGVERSION"), u"regress"_s, action};
-    if (action == u"stop"_s)
-        arguments = QStringList{u"--mode"_s, u"fast"_s} + arguments;
-    return QProcess::execute(tool, arguments) == 0;
 }
 
 } // namespace
@@ -316,7 +302,8 @@ private slots:
     }
 
     // Another desk changes the row a write transaction has read. The server
-    // runs the body again on the new value, up to five times in all; the file
+    // runs the body again on the new value, up to writeTransactionAttempts
+    // times in all, waiting a little longer each time; the file
     // holds its write lock from the start, so the other desk is refused
     // instead and the body runs once.
     void anotherDesksWriteToTheSameRow_data() {
@@ -325,7 +312,8 @@ private slots:
         QTest::addColumn<qint64>("serverAmount");
         QTest::addColumn<bool>("serverGivesUp");
         QTest::newRow("once") << 1 << 2 << qint64{11} << false;
-        QTest::newRow("every time") << INT_MAX << 5 << qint64{50} << true;
+        QTest::newRow("every time")
+            << INT_MAX << writeTransactionAttempts << qint64{10 * writeTransactionAttempts} << true;
     }
     void anotherDesksWriteToTheSameRow() {
         QFETCH(int, otherDeskWrites);
@@ -417,12 +405,12 @@ private slots:
                                [](const SqlRow& row) { return row.integer("n"); }),
                  std::optional<std::int64_t>(1));
 
-        QVERIFY(controlServer(u"stop"_s));
+        QVERIFY(test::controlThrowawayServer(u"stop"_s));
         // Later cases need the server, whatever happens here.
         struct Restart {
             ~Restart() {
                 if (!started)
-                    controlServer(u"start"_s);
+                    test::controlThrowawayServer(u"start"_s);
             }
             bool started = false;
         } restart;
@@ -438,7 +426,7 @@ private slots:
         }
         QVERIFY(!db().inTransaction());
 
-        QVERIFY(controlServer(u"start"_s));
+        QVERIFY(test::controlThrowawayServer(u"start"_s));
         restart.started = true;
         try {
             // The query prepared before the stop runs again.

@@ -1,5 +1,8 @@
 #include "throwaway_server.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 using namespace Qt::StringLiterals;
 
 namespace tolvane::test {
@@ -12,6 +15,16 @@ QString throwawayServerUnavailableReason() {
         return u"PGHOST names a server, but TOLVANE_THROWAWAY_POSTGRESQL does not say it may be "
                u"emptied."_s;
     return {};
+}
+
+bool controlThrowawayServer(const QString& action) {
+    const QString tool = QStandardPaths::findExecutable(u"pg_ctlcluster"_s);
+    if (tool.isEmpty() || qEnvironmentVariableIsEmpty("PGVERSION"))
+        return false;
+    QStringList arguments{qEnvironmentVariable("PGVERSION"), u"regress"_s, action};
+    if (action == u"stop"_s)
+        arguments = QStringList{u"--mode"_s, u"fast"_s} + arguments;
+    return QProcess::execute(tool, arguments) == 0;
 }
 
 ThrowawayServer::ThrowawayServer() {

@@ -14,6 +14,10 @@ namespace tolvane::test {
 // run (TOLVANE_THROWAWAY_POSTGRESQL), since the cases empty it.
 QString throwawayServerUnavailableReason();
 
+// Stops or starts the throwaway cluster pg_virtualenv made ("regress"), as a
+// server going away under its desks would; true when that worked.
+bool controlThrowawayServer(const QString& action);
+
 // The throwaway server the environment names, its database emptied once when
 // this is made.
 class ThrowawayServer {
