@@ -36,10 +36,14 @@ inline constexpr std::string_view readDefaultTaxRate =
     "SELECT metadata_value FROM application_metadata WHERE metadata_key ="
     " 'accounting.default_sales_tax_rate_basis_points';";
 
+// Written only when the rate differs: desks invoicing at the usual rate at
+// the same time would otherwise all write the one row and undo each other's
+// transactions.
 inline constexpr std::string_view saveDefaultTaxRate =
     "INSERT INTO application_metadata (metadata_key, metadata_value) VALUES"
     " ('accounting.default_sales_tax_rate_basis_points', ?) ON CONFLICT(metadata_key) DO UPDATE"
-    " SET metadata_value = excluded.metadata_value;";
+    " SET metadata_value = excluded.metadata_value WHERE application_metadata.metadata_value <>"
+    " excluded.metadata_value;";
 
 inline constexpr std::string_view findInvoiceJob =
     "SELECT j.job_id, j.customer_id, j.contract_source, j.billing_address_1,"

@@ -13,6 +13,24 @@ bool storesOnServer() {
     return qEnvironmentVariable("TOLVANE_TEST_ENGINE") == QStringLiteral("postgresql");
 }
 
+QStringList serverDump(DatabaseConnection& connection) {
+    const auto tables = connection.queryAll(
+        "SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename;", {},
+        [](const SqlRow& row) { return row.text("tablename"); });
+    QStringList dumped;
+    for (const QString& table : tables) {
+        QStringList rows;
+        // Names come from the catalogue, not from a caller.
+        connection.forEachRow(
+            "SELECT * FROM " + table.toStdString() + ";", {},
+            [&](const SqlRow& row) { rows << QString::fromStdString(row.toJson().dump()); });
+        rows.sort();
+        dumped << table;
+        dumped << rows;
+    }
+    return dumped;
+}
+
 OfficeTestDatabase::OfficeTestDatabase() {
     // A run asked for the server must not quietly fall back to the file.
     if (const QString unavailable = throwawayServerUnavailableReason(); !unavailable.isEmpty())
@@ -23,24 +41,6 @@ OfficeTestDatabase::OfficeTestDatabase() {
 }
 
 OfficeTestDatabase::~OfficeTestDatabase() = default;
-
-QStringList OfficeTestDatabase::dump() {
-    const auto tables = m_connection->queryAll(
-        "SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename;", {},
-        [](const SqlRow& row) { return row.text("tablename"); });
-    QStringList dumped;
-    for (const QString& table : tables) {
-        QStringList rows;
-        // Names come from the catalogue, not from a caller.
-        m_connection->forEachRow(
-            "SELECT * FROM " + table.toStdString() + ";", {},
-            [&](const SqlRow& row) { rows << QString::fromStdString(row.toJson().dump()); });
-        rows.sort();
-        dumped << table;
-        dumped << rows;
-    }
-    return dumped;
-}
 
 DatabaseConnectionSource& engineSource(TestDatabase& file,
                                        const std::unique_ptr<OfficeTestDatabase>& office) {

@@ -16,6 +16,10 @@ class TestDatabase;
 // CTest entries) instead of on an encrypted file.
 bool storesOnServer();
 
+// Every row of every table of an office database, table by table, each
+// table's rows in text order: equal dumps mean nothing was written.
+QStringList serverDump(DatabaseConnection& connection);
+
 // An office database on the throwaway server, emptied and given the whole
 // schema when made, so every case starts from the same empty database the
 // file's cases start from.
@@ -26,9 +30,7 @@ public:
 
     PostgresConnection& connection() override { return *m_connection; }
 
-    // Every row of every table, table by table, each table's rows in text
-    // order: equal dumps mean nothing was written.
-    QStringList dump();
+    QStringList dump() { return serverDump(*m_connection); }
 
 private:
     std::unique_ptr<PostgresConnection> m_connection;
