@@ -22,4 +22,22 @@ QStringList OfficeDesk::rows(std::string_view sql, const SqlParams& params) {
     return images;
 }
 
+BillingEntry agencyCharge(const QString& entryId, const QString& jobId, QDate day,
+                          std::int64_t amountCents) {
+    const Instant now = SystemClock().now();
+    return BillingEntry{
+        .entryId = entryId,
+        .jobId = jobId,
+        .entryDate = day,
+        .account = BillingAccount::agency,
+        .category = QStringLiteral("Service Charge"),
+        .description = QStringLiteral("Visit"),
+        .amountCents = amountCents,
+        .reference = {},
+        .taxable = false,
+        .createdAt = now,
+        .updatedAt = now,
+    };
+}
+
 } // namespace tolvane::test

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "billing/billing_entry.h"
 #include "repository/sqlcipher_customer_job_repository.h"
 #include "storage/postgres_connection.h"
 #include "storage/throwaway_server.h"
 #include "storage/transaction.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +35,9 @@ private:
     SystemClock m_clock;
     SqlCipherCustomerJobRepository m_repository;
 };
+
+// A staff charge to the paying agency of the job, on the day, made now.
+BillingEntry agencyCharge(const QString& entryId, const QString& jobId, QDate day,
+                          std::int64_t amountCents);
 
 } // namespace tolvane::test

@@ -33,23 +33,6 @@ namespace {
 
 const QDate billedDay(2025, 3, 12);
 
-BillingEntry agencyCharge(const QString& entryId, std::int64_t amountCents) {
-    const Instant now = SystemClock().now();
-    return BillingEntry{
-        .entryId = entryId,
-        .jobId = u"j-agency"_s,
-        .entryDate = billedDay,
-        .account = BillingAccount::agency,
-        .category = u"Service Charge"_s,
-        .description = u"Visit"_s,
-        .amountCents = amountCents,
-        .reference = {},
-        .taxable = false,
-        .createdAt = now,
-        .updatedAt = now,
-    };
-}
-
 // Holds every write that inserts into the table until the server is stopped.
 void pauseWritesTo(DatabaseConnection& connection, const QString& table) {
     connection.execute("CREATE FUNCTION pause_for_test() RETURNS trigger LANGUAGE plpgsql AS $$"
@@ -141,9 +124,9 @@ private slots:
         m_job.contract_source = u"Acme Warranty"_s;
         SqlCipherCustomerJobRepository& repository = m_desk->repository();
         repository.createJobBundle(newCustomerBundle(m_customer, home, m_job));
-        repository.saveBillingEntry(agencyCharge(u"e-first"_s, 10000));
+        repository.saveBillingEntry(agencyCharge(u"e-first"_s, m_job.job_id, billedDay, 10000));
         repository.createInvoice(BillingAccount::agency, m_job.job_id, 0);
-        repository.saveBillingEntry(agencyCharge(u"e-second"_s, 4000));
+        repository.saveBillingEntry(agencyCharge(u"e-second"_s, m_job.job_id, billedDay, 4000));
     }
 
     void cleanup() {

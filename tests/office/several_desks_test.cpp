@@ -139,20 +139,8 @@ private:
     }
 
     bool chargeAgency(const Job& job, int round) {
-        const Instant now = SystemClock().now();
-        m_repository.saveBillingEntry(BillingEntry{
-            .entryId = newIdentifier(),
-            .jobId = job.job_id,
-            .entryDate = sharedMorning,
-            .account = BillingAccount::agency,
-            .category = u"Service Charge"_s,
-            .description = u"Visit"_s,
-            .amountCents = 10000 + 100 * m_deskNumber + round,
-            .reference = {},
-            .taxable = false,
-            .createdAt = now,
-            .updatedAt = now,
-        });
+        m_repository.saveBillingEntry(agencyCharge(newIdentifier(), job.job_id, sharedMorning,
+                                                   10000 + 100 * m_deskNumber + round));
         return true;
     }
 
