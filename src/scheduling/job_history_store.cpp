@@ -99,12 +99,17 @@ void JobHistoryStore::insertJobEvent(const JobEvent& event) {
 }
 
 void JobHistoryStore::deleteJobEvent(const QString& eventId) {
-    const auto existing = m_context.connection().queryOne(job_history_sql::findDeletableJobEvent,
-                                                          {eventId}, storedEventFromRow);
-    if (!existing)
+    if (!m_context.connection().queryOne(job_history_sql::findDeletableJobEvent, {eventId},
+                                         storedEventFromRow))
         return;
     m_context.inTransaction([&](DatabaseConnection& connection) {
         const QString actor = m_context.schedulingActor();
+        // Read again: on a server another desk may have edited, protected or
+        // deleted the entry since the look above.
+        const auto existing = connection.queryOne(job_history_sql::findDeletableJobEvent, {eventId},
+                                                  storedEventFromRow);
+        if (!existing)
+            return;
         connection.execute(job_history_sql::insertDeletionAudit,
                            {newIdentifier(), eventId, existing->jobId, actor,
                             millisecondTime(m_context.now()), existing->image,

@@ -1,3 +1,4 @@
+#include "another_desk_first.h"
 #include "jobs/job_status.h"
 #include "jobs_fixture.h"
 #include "platform/errors.h"
@@ -198,6 +199,63 @@ private slots:
         QCOMPARE(audits[1].beforeJson, audits[0].afterJson);
         QCOMPARE(audits[1].afterJson, QString());
         QCOMPARE(fixture.repository.findJob(adaJob.job_id), std::optional(adaJob));
+    }
+
+    // On a shared server another desk may edit, protect or delete the entry
+    // between the first look and the deletion: the audit holds the entry as
+    // it was deleted, and a deletion that does not happen is not audited.
+    void deletionAuditsTheEntryAsItWasDeleted_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("edited") << u"edit"_s
+                                << QStringList{u"created"_s, u"updated"_s, u"deleted"_s};
+        QTest::newRow("made a protected status")
+            << u"protect"_s << QStringList{u"created"_s, u"updated"_s};
+        QTest::newRow("deleted") << u"delete"_s << QStringList{u"created"_s, u"deleted"_s};
+    }
+    void deletionAuditsTheEntryAsItWasDeleted() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, actions);
+        StoredJob fixture;
+        fixture.repository.saveJobEvent(historyEntry(u"e1"_s, u"Note"_s));
+        AnotherDeskFirst desk(engineSource(fixture.database, fixture.office));
+        SqlCipherCustomerJobRepository thisDesk(desk, fixture.clock);
+        thisDesk.setActingUser(u"user-grace"_s);
+        // A minute apart each, so the audit rows list in the order written.
+        desk.beforeNextTransaction([&] {
+            fixture.clock.advance(minutes(1));
+            if (meanwhile == u"delete"_s) {
+                fixture.repository.deleteJobEvent(u"e1"_s);
+            } else {
+                JobEvent edited = historyEntry(u"e1"_s, u"Note"_s);
+                if (meanwhile == u"protect"_s)
+                    edited.status = u"Canceled"_s;
+                else
+                    edited.comment = u"Left a card"_s;
+                fixture.repository.saveJobEvent(edited);
+            }
+            fixture.clock.advance(minutes(1));
+        });
+
+        thisDesk.deleteJobEvent(u"e1"_s);
+        QVERIFY(desk.changed());
+        QStringList written;
+        for (const AuditRow& audit : fixture.audits())
+            written << audit.action;
+        QCOMPARE(written, actions);
+        const auto audits = fixture.audits();
+        if (meanwhile == u"protect"_s) {
+            QCOMPARE(fixture.repository.listJobEvents(adaJob.job_id).at(0).status, u"Canceled"_s);
+            return;
+        }
+        QVERIFY(fixture.repository.listJobEvents(adaJob.job_id).empty());
+        if (meanwhile == u"edit"_s) {
+            QCOMPARE(audits[2].beforeJson, audits[1].afterJson);
+            QCOMPARE(member(audits[2].beforeJson, "comment"), u"Left a card"_s);
+            QCOMPARE(audits[2].actor, u"user-grace"_s);
+        } else {
+            QCOMPARE(audits[1].actor, QString::fromUtf16(actingUserId));
+        }
     }
 
     void protectedOrMissingEntriesStay_data() {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "storage/database_connection.h"
+#include "storage/transaction.h"
+
+#include <functional>
+
+namespace tolvane::test {
+
+// The engine a fixture runs on, seen through a connection that lets another
+// desk commit a change just before the next write transaction begins: after
+// what an operation reads first, before its own writes. A repository over it
+// meets what a desk of a shared office meets; the change itself runs on the
+// engine directly.
+class AnotherDeskFirst final : public DatabaseConnectionSource, public DatabaseConnection {
+public:
+    explicit AnotherDeskFirst(DatabaseConnectionSource& engine)
+        : m_engine(engine) {}
+
+    void beforeNextTransaction(std::function<void()> change) { m_change = std::move(change); }
+    // True once the change has run.
+    bool changed() const { return m_changed; }
+
+    DatabaseConnection& connection() override { return *this; }
+    DatabaseEngine engine() const override { return m_engine.connection().engine(); }
+    void execute(std::string_view sql, const SqlParams& params = {}) override;
+    void forEachRow(std::string_view sql, const SqlParams& params,
+                    const std::function<void(const SqlRow&)>& onRow) override {
+        m_engine.connection().forEachRow(sql, params, onRow);
+    }
+    int changes() const override { return m_engine.connection().changes(); }
+    bool inTransaction() const override { return m_engine.connection().inTransaction(); }
+
+private:
+    DatabaseConnectionSource& m_engine;
+    std::function<void()> m_change;
+    bool m_changed = false;
+};
+
+} // namespace tolvane::test
