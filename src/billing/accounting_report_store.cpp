@@ -19,8 +19,8 @@ struct ReportQueries {
     ReportQuery payments;
 };
 
-AccountingReportSnapshot readSnapshot(DatabaseConnection& connection, QDate asOf,
-                                      const ReportQueries& queries) {
+AccountingReportSnapshot readSnapshotRows(DatabaseConnection& connection, QDate asOf,
+                                          const ReportQueries& queries) {
     AccountingReportSnapshot snapshot;
     snapshot.asOf = asOf;
 
@@ -57,6 +57,15 @@ AccountingReportSnapshot readSnapshot(DatabaseConnection& connection, QDate asOf
         snapshot.unappliedCents = row.integer("unapplied_cents");
     });
     return snapshot;
+}
+
+AccountingReportSnapshot readSnapshot(DatabaseConnection& connection, QDate asOf,
+                                      const ReportQueries& queries) {
+    // Receivables, job totals and payments of one moment, or they disagree
+    // about a payment another desk posts while they are read.
+    return readAtOneMoment(connection, [&](DatabaseConnection& reading) {
+        return readSnapshotRows(reading, asOf, queries);
+    });
 }
 
 } // namespace

@@ -24,6 +24,18 @@ void begin(DatabaseConnection& connection) {
     }
 }
 
+void beginReading(DatabaseConnection& connection) {
+    // The server's snapshot is taken at the first read and held to the end.
+    switch (connection.engine()) {
+    case DatabaseEngine::sqlite:
+        connection.execute("BEGIN;");
+        return;
+    case DatabaseEngine::postgresql:
+        connection.execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY;");
+        return;
+    }
+}
+
 void commit(DatabaseConnection& connection) {
     connection.execute("COMMIT;");
 }

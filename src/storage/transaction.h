@@ -43,6 +43,7 @@ bool lostToConcurrentWrite(const DatabaseConnection& connection, const DatabaseE
 // Waits a random while, longer after each lost attempt, so that desks that
 // keep colliding run one after another instead of colliding again at once.
 void waitBeforeRunningAgain(int attempt);
+void beginReading(DatabaseConnection& connection);
 
 // The one write-transaction loop. connectionAt() is asked again at every step
 // and may throw (the "not open" error), which then replaces the failure.
@@ -100,6 +101,23 @@ template <typename Body>
 decltype(auto) runInTransaction(DatabaseConnection& connection, Body&& body) {
     return transaction_detail::run<DatabaseConnection>(
         [&]() -> DatabaseConnection& { return connection; }, body);
+}
+
+// Runs body(connection), which only reads, as reads of one moment: on a
+// server nothing another desk commits meanwhile reaches any of its reads, so
+// figures read by separate statements agree. The file reads in one
+// transaction too. Never nest.
+template <typename Body>
+decltype(auto) readAtOneMoment(DatabaseConnection& connection, Body&& body) {
+    transaction_detail::beginReading(connection);
+    try {
+        decltype(auto) result = body(connection);
+        transaction_detail::commit(connection);
+        return result;
+    } catch (...) {
+        transaction_detail::rollbackAfterFailure(connection);
+        throw;
+    }
 }
 
 } // namespace tolvane
