@@ -59,6 +59,17 @@ inline constexpr std::string_view receivablesAsOf =
     " 'issued' AND i.issued_at <= ? GROUP BY i.invoice_id HAVING i.total_cents > paid_cents"
     " ORDER BY i.issue_date, i.invoice_number;";
 
+// The same on the server, which groups only by the keys it is given and
+// knows no output name in HAVING. Parameters as above.
+inline constexpr std::string_view receivablesAsOfOnServer =
+    "SELECT * FROM (SELECT i.invoice_number, i.recipient_name, i.account, i.issue_date,"
+    " i.total_cents, j.job_number, COALESCE(SUM( CASE WHEN p.created_at <= ? AND (p.state ="
+    " 'posted' OR p.voided_at > ?) THEN pa.amount_cents ELSE 0 END ), 0) AS paid_cents FROM"
+    " invoice i JOIN job j ON j.job_id = i.job_id LEFT JOIN payment_allocation pa ON"
+    " pa.invoice_id = i.invoice_id LEFT JOIN account_payment p ON p.payment_id = pa.payment_id"
+    " WHERE i.state = 'issued' AND i.issued_at <= ? GROUP BY i.invoice_id, j.job_id) receivable"
+    " WHERE total_cents > paid_cents ORDER BY issue_date, invoice_number;";
+
 // The ledger as it stood: an entry changed or deleted later counts with the
 // row image of its first later audit (none when that audit created it);
 // untouched entries count when recorded by then. Jobs recorded by then.
@@ -77,6 +88,25 @@ inline constexpr std::string_view jobsAsOf =
     " cost_cents, COALESCE(SUM(b.amount_cents), 0) AS balance_cents FROM job j JOIN customer c"
     " ON c.customer_id = j.customer_id LEFT JOIN ledger b ON b.job_id = j.job_id WHERE"
     " j.created_at <= ? GROUP BY j.job_id ORDER BY j.job_number;";
+
+// The same on the server: its audit rows keep their write order in
+// write_order, the row images are read as JSON, and a category is matched
+// as the file's LIKE matches it, ignoring the case of ASCII letters.
+inline constexpr std::string_view jobsAsOfOnServer =
+    "WITH later_change AS (SELECT record_id, before_json, ROW_NUMBER() OVER (PARTITION BY"
+    " record_id ORDER BY action_time_ms, write_order) AS change_order FROM accounting_audit WHERE"
+    " record_type = 'billing_entry' AND action_time_ms > ?), ledger AS (SELECT job_id, category,"
+    " amount_cents, cost_cents FROM billing_entry WHERE created_at <= ? AND entry_id NOT IN"
+    " (SELECT record_id FROM later_change) UNION ALL SELECT (before_json::json ->> 'job_id')"
+    " COLLATE \"C\", (before_json::json ->> 'category') COLLATE \"C\", (before_json::json ->>"
+    " 'amount_cents')::bigint, (before_json::json ->> 'cost_cents')::bigint FROM later_change"
+    " WHERE change_order = 1 AND before_json <> '') SELECT j.job_number, c.first_name,"
+    " c.last_name, COALESCE(SUM( CASE WHEN b.category NOT ILIKE '%Payment' AND b.category NOT"
+    " ILIKE '%Refund' THEN b.amount_cents ELSE 0 END ), 0) AS revenue_cents,"
+    " COALESCE(SUM(b.cost_cents), 0) AS cost_cents, COALESCE(SUM(b.amount_cents), 0) AS"
+    " balance_cents FROM job j JOIN customer c ON c.customer_id = j.customer_id LEFT JOIN ledger"
+    " b ON b.job_id = j.job_id WHERE j.created_at <= ? GROUP BY j.job_id, c.customer_id ORDER BY"
+    " j.job_number;";
 
 // Posted by then and not yet voided. Parameters: the bound twice.
 inline constexpr std::string_view paymentsAsOf =

@@ -85,11 +85,16 @@ AccountingReportSnapshot AccountingReportStore::loadAccountingReport(Instant at)
 AccountingReportSnapshot AccountingReportStore::loadAccountingReportAsOf(QDate day) {
     const Instant lastOfDay = lastMillisecondOfDay(day);
     const QString bound = instantText(lastOfDay);
-    return readSnapshot(
-        m_context.connection(), day,
-        {{accounting_report_sql::receivablesAsOf, {bound, bound, bound}},
-         {accounting_report_sql::jobsAsOf, {millisecondTime(lastOfDay), bound, bound}},
-         {accounting_report_sql::paymentsAsOf, {bound, bound}}});
+    DatabaseConnection& connection = m_context.connection();
+    const DatabaseEngine engine = connection.engine();
+    return readSnapshot(connection, day,
+                        {{spelledFor(engine, accounting_report_sql::receivablesAsOf,
+                                     accounting_report_sql::receivablesAsOfOnServer),
+                          {bound, bound, bound}},
+                         {spelledFor(engine, accounting_report_sql::jobsAsOf,
+                                     accounting_report_sql::jobsAsOfOnServer),
+                          {millisecondTime(lastOfDay), bound, bound}},
+                         {accounting_report_sql::paymentsAsOf, {bound, bound}}});
 }
 
 Instant lastMillisecondOfDay(QDate day) {

@@ -278,6 +278,8 @@ CREATE TABLE payment_allocation (
     created_at TEXT COLLATE "C" NOT NULL
 );)sql";
 
+// The file keeps the order audit rows were written in as their rowid, which
+// the report of a past day reads; here write_order keeps it.
 constexpr std::string_view createAccountingAuditTable = R"sql(
 CREATE TABLE accounting_audit (
     audit_id TEXT COLLATE "C" PRIMARY KEY NOT NULL,
@@ -290,7 +292,8 @@ CREATE TABLE accounting_audit (
     action_time_ms BIGINT NOT NULL,
     before_json TEXT COLLATE "C" NOT NULL DEFAULT '',
     after_json TEXT COLLATE "C" NOT NULL DEFAULT '',
-    origin_node_id TEXT COLLATE "C" NOT NULL
+    origin_node_id TEXT COLLATE "C" NOT NULL,
+    write_order BIGINT GENERATED ALWAYS AS IDENTITY
 );)sql";
 
 // The file numbers a job's search key itself (INTEGER PRIMARY KEY); here an

@@ -83,10 +83,8 @@ std::int64_t BillingFixture::count(std::string_view sql, const SqlParams& params
 }
 
 std::vector<AuditRow> BillingFixture::audits() {
-    // In the order written. The server's audit table keeps no such order of
-    // its own; its rows are never updated or deleted, so in a fresh test
-    // database their physical order is the order they were written.
-    const std::string_view sql = office ? "SELECT * FROM accounting_audit ORDER BY ctid;"
+    // In the order written: the file's rowid, the server's write_order.
+    const std::string_view sql = office ? "SELECT * FROM accounting_audit ORDER BY write_order;"
                                         : "SELECT * FROM accounting_audit ORDER BY rowid;";
     return connection().queryAll(sql, {}, [](const SqlRow& row) {
         return AuditRow{

@@ -330,6 +330,10 @@ private slots:
                 for (QString& column : fileColumns)
                     column += u" NOT NULL"_s;
             }
+            // The server keeps the audit's write order, the file's rowid, in a
+            // column of its own.
+            if (table == u"accounting_audit"_s)
+                QCOMPARE(serverColumns.takeLast(), u"write_order INTEGER NOT NULL"_s);
             // The file's INTEGER PRIMARY KEY is the rowid, never null.
             if (table == u"job_search_key"_s)
                 fileColumns.first() += u" NOT NULL"_s;
