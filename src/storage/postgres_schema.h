@@ -2,7 +2,9 @@
 
 #include "storage/database_connection.h"
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace tolvane {
 
@@ -22,5 +24,31 @@ void openPostgresSchema(DatabaseConnection& connection);
 
 // The advisory lock a desk holds while it checks and creates the schema.
 inline constexpr std::int64_t schemaCreationLockKey = 7400250153;
+
+// The tables that hold the business's own rows, each before the tables whose
+// rows refer to it: a copy into an empty database inserts them in this order.
+// The schema itself fills local_role.
+inline constexpr std::array<std::string_view, 16> businessTables{"application_metadata",
+                                                                 "local_role",
+                                                                 "local_user",
+                                                                 "address",
+                                                                 "customer",
+                                                                 "customer_service_address",
+                                                                 "job",
+                                                                 "appointment",
+                                                                 "job_event",
+                                                                 "job_event_audit",
+                                                                 "billing_entry",
+                                                                 "invoice",
+                                                                 "invoice_line",
+                                                                 "account_payment",
+                                                                 "payment_allocation",
+                                                                 "accounting_audit"};
+inline constexpr std::string_view tableFilledBySchema = "local_role";
+
+// The tables the triggers derive from the business's rows; never written
+// directly.
+inline constexpr std::array<std::string_view, 4> derivedTables{
+    "job_search_key", "job_search_text", "invoice_open_balance", "job_ledger_total"};
 
 } // namespace tolvane
