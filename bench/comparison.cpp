@@ -52,6 +52,33 @@ QString middleJobId(BenchmarkSession& session) {
         [](const SqlRow& row) { return row.text("job_id"); });
 }
 
+namespace {
+
+QString firstText(BenchmarkSession& session, std::string_view sql, const SqlParams& params = {}) {
+    return *session.opened->database.connection().queryOne(
+        sql, params, [](const SqlRow& row) { return row.text("value"); });
+}
+
+} // namespace
+
+// A customer job from the middle of the business that has invoices.
+QString invoicedJobId(BenchmarkSession& session) {
+    return firstText(session,
+                     "SELECT job_id AS value FROM invoice WHERE account = 'customer' ORDER BY"
+                     " created_at LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM invoice);");
+}
+
+// A job of the agency with the most payments.
+QString busyAgencyJobId(BenchmarkSession& session) {
+    const QString payer = firstText(
+        session, "SELECT payer_key AS value FROM account_payment WHERE payer_key GLOB 'agency:*'"
+                 " GROUP BY payer_key ORDER BY COUNT(*) DESC LIMIT 1;");
+    return firstText(session,
+                     "SELECT job_id AS value FROM job WHERE 'agency:' || lower(trim("
+                     "contract_source)) = ? ORDER BY created_at LIMIT 1;",
+                     {payer});
+}
+
 std::string rowKey(std::initializer_list<QString> values) {
     return QStringList(values.begin(), values.end()).join(u'|').toStdString();
 }
@@ -129,8 +156,8 @@ benchmark::internal::Benchmark*
 registerComparison(const std::string& name, BenchmarkSession& session,
                    std::function<void(benchmark::State&, BenchmarkSession&)> body) {
     return benchmark::RegisterBenchmark(
-        (name + "/jobs:" + std::to_string(session.jobCount)).c_str(),
-        [&session, body](benchmark::State& state) { body(state, session); })
+               (name + "/jobs:" + std::to_string(session.jobCount)).c_str(),
+               [&session, body](benchmark::State& state) { body(state, session); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
 }

@@ -35,6 +35,10 @@ struct BenchmarkSession {
 
 // A job from the middle of the business, by creation.
 QString middleJobId(BenchmarkSession& session);
+// A customer job from the middle of the business that has invoices.
+QString invoicedJobId(BenchmarkSession& session);
+// A job of the agency with the most payments.
+QString busyAgencyJobId(BenchmarkSession& session);
 
 // Each row a read returned, as the text of the values that tell rows apart
 // joined by "|", in the order it returned them.
@@ -122,8 +126,9 @@ using Registration = std::function<void(BenchmarkSession&)>;
 
 // Registers a benchmark under "name/jobs:count"; the registration is returned
 // for further settings.
-benchmark::internal::Benchmark* registerComparison(const std::string& name, BenchmarkSession& session,
-                        std::function<void(benchmark::State&, BenchmarkSession&)> body);
+benchmark::internal::Benchmark*
+registerComparison(const std::string& name, BenchmarkSession& session,
+                   std::function<void(benchmark::State&, BenchmarkSession&)> body);
 
 // Opens every "--dataset=PATH" argument (with "--cache-kib=N", a page cache
 // of N KiB on both sides instead of the program's own), lets registerAll
