@@ -47,5 +47,12 @@ for program in bench_start bench_job_history bench_scheduling bench_customer_job
 done
 
 # The documents build from snapshots made in memory: no dataset.
+# The same business on a throwaway office server, with a page cache the size
+# of the file engine's.
+TOLVANE_BENCH_POSTGRESQL=1 QT_QPA_PLATFORM=offscreen \
+  pg_virtualenv -t -v 15 -o shared_buffers=64MB "$bench/bench_office" "${datasets[@]}" \
+  --benchmark_counters_tabular=true --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true "$@"
+
 "$bench/bench_documents" --benchmark_counters_tabular=true --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true "$@"
