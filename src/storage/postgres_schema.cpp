@@ -453,10 +453,11 @@ std::int64_t countOf(DatabaseConnection& connection, std::string_view sql) {
         .value_or(0);
 }
 
-// Checks the stored version; true when the database is at the current one.
+} // namespace
+
 // The server's schema began at the current version, so a lower one (or none)
 // was never written by this program.
-bool checkStoredVersion(DatabaseConnection& connection) {
+bool postgresSchemaPresent(DatabaseConnection& connection) {
     if (countOf(connection, schemaVersionTablePresent) == 0) {
         if (countOf(connection, tablesPresent) != 0)
             refuse(foreignServerDatabaseSentence);
@@ -471,6 +472,8 @@ bool checkStoredVersion(DatabaseConnection& connection) {
         refuse(foreignServerDatabaseSentence);
     return true;
 }
+
+namespace {
 
 // The statements that create the current schema's objects, in order, each
 // exactly one statement; the role and version rows are written beside them.
@@ -546,14 +549,14 @@ void openPostgresSchema(DatabaseConnection& connection) {
     if (connection.engine() != DatabaseEngine::postgresql)
         throw InvalidArgument(u"connection"_s, u"not a PostgreSQL connection"_s);
     // The usual open reads the version and writes nothing.
-    if (checkStoredVersion(connection))
+    if (postgresSchemaPresent(connection))
         return;
     // Read committed, so that after waiting for the lock the check sees what
     // another desk created meanwhile.
     connection.execute("BEGIN ISOLATION LEVEL READ COMMITTED;");
     try {
         connection.execute(lockSchemaCreation, {schemaCreationLockKey});
-        if (!checkStoredVersion(connection)) {
+        if (!postgresSchemaPresent(connection)) {
             for (const std::string& statement : postgresSchemaStatements())
                 connection.execute(statement);
             for (const QStringView roleName : migration::localRoleNames)

@@ -22,6 +22,10 @@ inline constexpr auto foreignServerDatabaseSentence =
 // nothing created. Runs its own transaction, so never inside a caller's.
 void openPostgresSchema(DatabaseConnection& connection);
 
+// True when the office database holds the current schema, false when it is
+// empty; refuses a newer or a foreign one as openPostgresSchema does. Only reads.
+bool postgresSchemaPresent(DatabaseConnection& connection);
+
 // The advisory lock a desk holds while it checks and creates the schema.
 inline constexpr std::int64_t schemaCreationLockKey = 7400250153;
 
