@@ -15,13 +15,21 @@ namespace {
 struct StoredEntry {
     QString jobId;
     QString image;
+    Instant updatedAt;
 };
 
 std::optional<StoredEntry> storedEntry(DatabaseConnection& connection, const QString& entryId) {
-    return connection.queryOne(billing_ledger_sql::findBillingEntry, {entryId},
-                               [](const SqlRow& row) {
-                                   return StoredEntry{row.text("job_id"), auditRowImage(row)};
-                               });
+    return connection.queryOne(
+        billing_ledger_sql::findBillingEntry, {entryId}, [](const SqlRow& row) {
+            return StoredEntry{row.text("job_id"), auditRowImage(row), row.instant("updated_at")};
+        });
+}
+
+// An entry opened to change is refused once another desk wrote or removed it.
+void requireAsRead(const std::optional<StoredEntry>& stored,
+                   const std::optional<Instant>& updatedAtAsRead) {
+    if (updatedAtAsRead && (!stored || stored->updatedAt != *updatedAtAsRead))
+        refuse(entryChangedElsewhereSentence);
 }
 
 bool anyIssued(const std::vector<StoredInvoice>& invoices) {
@@ -37,12 +45,14 @@ std::vector<BillingEntry> BillingLedgerStore::listBillingEntries(const QString& 
                                            billingEntryFromRow);
 }
 
-void BillingLedgerStore::saveBillingEntry(const BillingEntry& entry) {
+void BillingLedgerStore::saveBillingEntry(const BillingEntry& entry,
+                                          std::optional<Instant> updatedAtAsRead) {
     if (billingEntryLocked(entry.entryId))
         refuse(generatedEntryRewriteSentence);
     m_context.schedulingActor();
     m_context.inTransaction([&](DatabaseConnection& connection) {
         const auto before = storedEntry(connection, entry.entryId);
+        requireAsRead(before, updatedAtAsRead);
         const auto invoices = invoicesBilling(entry.entryId);
         if (anyIssued(invoices))
             refuse(issuedEntryChangeSentence);
@@ -73,16 +83,18 @@ void BillingLedgerStore::saveBillingEntry(const BillingEntry& entry) {
     });
 }
 
-void BillingLedgerStore::deleteBillingEntry(const QString& entryId) {
+void BillingLedgerStore::deleteBillingEntry(const QString& entryId,
+                                            std::optional<Instant> updatedAtAsRead) {
     if (billingEntryLocked(entryId))
         refuse(generatedEntryDeleteSentence);
-    if (!storedEntry(m_context.connection(), entryId))
+    if (!updatedAtAsRead && !storedEntry(m_context.connection(), entryId))
         return;
     m_context.schedulingActor();
     m_context.inTransaction([&](DatabaseConnection& connection) {
         // Read again: on a server another desk may have rewritten or deleted
         // the entry since the look above.
         const auto entry = storedEntry(connection, entryId);
+        requireAsRead(entry, updatedAtAsRead);
         if (!entry)
             return;
         const auto invoices = invoicesBilling(entryId);

@@ -5,6 +5,7 @@
 #include "billing/billing_rows.h"
 #include "storage/repository_context.h"
 
+#include <optional>
 #include <vector>
 
 namespace tolvane {
@@ -18,8 +19,12 @@ public:
         , m_audit(audit) {}
 
     std::vector<BillingEntry> listBillingEntries(const QString& jobId);
-    void saveBillingEntry(const BillingEntry& entry);
-    void deleteBillingEntry(const QString& entryId);
+    // Given the entry's updated_at as read, both refuse with the
+    // changed-elsewhere sentence when the stored entry differs or is gone.
+    void saveBillingEntry(const BillingEntry& entry,
+                          std::optional<Instant> updatedAtAsRead = std::nullopt);
+    void deleteBillingEntry(const QString& entryId,
+                            std::optional<Instant> updatedAtAsRead = std::nullopt);
 
 private:
     struct LineSums {

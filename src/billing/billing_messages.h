@@ -12,6 +12,10 @@ inline constexpr auto issuedEntryChangeSentence =
     u"This entry is part of an issued invoice and cannot be changed. Enter an adjustment instead.";
 inline constexpr auto issuedEntryDeleteSentence =
     u"This entry is part of an issued invoice and cannot be deleted.";
+// A change of an opened entry refused because another desk wrote the entry
+// (or removed it) after it was read.
+inline constexpr auto entryChangedElsewhereSentence =
+    u"This entry was changed at another desk. Reload it to see the changes.";
 inline constexpr auto draftEntryAccountMoveSentence =
     u"Delete the draft invoice before moving this entry to another account.";
 

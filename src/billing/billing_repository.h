@@ -26,11 +26,15 @@ public:
     virtual std::vector<BillingEntry> listBillingEntries(const QString& jobId) = 0;
     // Inserts or rewrites the entry as given and carries the change into the
     // draft invoices that bill it. Generated entries and entries of issued
-    // invoices are refused.
-    virtual void saveBillingEntry(const BillingEntry& entry) = 0;
+    // invoices are refused. Given the entry's updated_at as read, an entry
+    // written since (or gone) is refused with a StateError, nothing written.
+    virtual void saveBillingEntry(const BillingEntry& entry,
+                                  std::optional<Instant> updatedAtAsRead = std::nullopt) = 0;
     // Removes the entry and its lines from draft invoices (a draft left
-    // without lines goes too); a missing entry is not an error.
-    virtual void deleteBillingEntry(const QString& entryId) = 0;
+    // without lines goes too); a missing entry is not an error unless its
+    // updated_at as read is given, which refuses as saveBillingEntry does.
+    virtual void deleteBillingEntry(const QString& entryId,
+                                    std::optional<Instant> updatedAtAsRead = std::nullopt) = 0;
 
     // Drafts first, then the newest number first.
     virtual std::vector<JobInvoice> listInvoices(const QString& jobId) = 0;

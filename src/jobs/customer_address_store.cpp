@@ -1,6 +1,7 @@
 #include "jobs/customer_address_store.h"
 #include "jobs/customer_job_sql.h"
 #include "jobs/customer_search_query.h"
+#include "jobs/job_messages.h"
 #include "jobs/job_record_rows.h"
 #include "platform/errors.h"
 #include "storage/sql_dialect.h"
@@ -72,8 +73,16 @@ void CustomerAddressStore::linkServiceAddress(const CustomerServiceAddress& link
     m_context.inTransaction([&](DatabaseConnection&) { writeServiceAddressLink(link); });
 }
 
-void CustomerAddressStore::saveServiceAddress(const CustomerServiceAddress& saved) {
-    m_context.inTransaction([&](DatabaseConnection&) {
+void CustomerAddressStore::saveServiceAddress(const CustomerServiceAddress& saved,
+                                              std::optional<Instant> updatedAtAsRead) {
+    m_context.inTransaction([&](DatabaseConnection& connection) {
+        if (updatedAtAsRead) {
+            const std::optional<Instant> stored =
+                connection.queryOne(customer_job_sql::addressUpdatedAt, {saved.address.address_id},
+                                    [](const SqlRow& row) { return row.instant("updated_at"); });
+            if (stored != *updatedAtAsRead)
+                refuse(addressChangedElsewhereSentence);
+        }
         saveAddress(saved.address);
         writeServiceAddressLink(saved);
     });

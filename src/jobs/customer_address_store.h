@@ -35,8 +35,12 @@ public:
     // In its own transaction: makes a default link the only default.
     void linkServiceAddress(const CustomerServiceAddress& link);
     // In one transaction: the saved address's row, then its link, so an
-    // address is never left without the link it was saved for.
-    void saveServiceAddress(const CustomerServiceAddress& saved);
+    // address is never left without the link it was saved for. Given the
+    // address's updated_at as read, it refuses with the changed-elsewhere
+    // sentence, nothing written, when the stored row was written since or is
+    // gone.
+    void saveServiceAddress(const CustomerServiceAddress& saved,
+                            std::optional<Instant> updatedAtAsRead = std::nullopt);
     // In one transaction: links the saved address again as active when it is
     // not, then makes it the customer's billing address. Of the customer row
     // only billing_address_id and updated_at change, so a held customer record

@@ -43,7 +43,10 @@ public:
     // A default link becomes the customer's only default.
     virtual void linkServiceAddress(const CustomerServiceAddress& link) = 0;
     // The address row and its link together, as linkServiceAddress links.
-    virtual void saveServiceAddress(const CustomerServiceAddress& saved) = 0;
+    // Given the address's updated_at as read, a row written since (or gone)
+    // is refused with a StateError, nothing written.
+    virtual void saveServiceAddress(const CustomerServiceAddress& saved,
+                                    std::optional<Instant> updatedAtAsRead = std::nullopt) = 0;
     // Makes the saved address the customer's billing address, linking it as
     // active again when it is not; of the customer only billing_address_id and
     // updated_at are written.

@@ -62,6 +62,10 @@ inline constexpr std::string_view saveServiceAddressLink =
 inline constexpr std::string_view clearDefaultServiceAddress =
     "UPDATE customer_service_address SET is_default = 0 WHERE customer_id = ?;";
 
+// What a save of an opened address compares with the updated_at it read.
+inline constexpr std::string_view addressUpdatedAt =
+    "SELECT updated_at FROM address WHERE address_id = ?;";
+
 inline constexpr std::string_view findJob = "SELECT * FROM job WHERE job_id = ? LIMIT 1;";
 
 // Only numbers made of digits count for numbering.

@@ -3,6 +3,7 @@
 #include "jobs/address.h"
 #include "jobs/customer.h"
 #include "jobs/job.h"
+#include "storage/instant.h"
 
 #include <optional>
 
@@ -21,6 +22,10 @@ struct JobBundle {
     // The job's status as the writer read it, for a job that is stored: the
     // save is refused, nothing written, when the stored job no longer has it.
     std::optional<int> statusAsRead = std::nullopt;
+    // The job's updated_at as the writer read it, for a job opened to edit:
+    // the save is refused, nothing written, when the stored job was written
+    // since (or removed). Creations and imports leave it empty.
+    std::optional<Instant> updatedAtAsRead = std::nullopt;
 };
 
 } // namespace tolvane

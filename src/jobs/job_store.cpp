@@ -1,5 +1,6 @@
 #include "jobs/job_store.h"
 #include "jobs/customer_job_sql.h"
+#include "jobs/job_messages.h"
 #include "jobs/job_number.h"
 #include "jobs/job_record_rows.h"
 #include "jobs/job_search_query.h"
@@ -86,16 +87,25 @@ void JobStore::saveJob(const Job& job) {
     m_context.connection().execute(customer_job_sql::saveJob, jobRowValues(job));
 }
 
-void JobStore::requireStoredStatus(const QString& jobId, int status) {
+void JobStore::requireStoredAsRead(const QString& jobId, std::optional<int> statusAsRead,
+                                   std::optional<Instant> updatedAtAsRead) {
+    if (!statusAsRead && !updatedAtAsRead)
+        return;
     const std::optional<Job> stored = findJob(jobId);
-    if (!stored || stored->current_status != status)
+    // A job gone since it was opened was changed elsewhere; a status that
+    // moved on has its own sentence.
+    if (updatedAtAsRead && !stored)
+        refuse(jobChangedElsewhereSentence);
+    if (statusAsRead && (!stored || stored->current_status != *statusAsRead))
         refuse(jobStatusChangedSentence);
+    if (updatedAtAsRead && stored->updated_at != *updatedAtAsRead)
+        refuse(jobChangedElsewhereSentence);
 }
 
 void JobStore::saveJobBundle(const JobBundle& bundle) {
-    const auto& [customer, job, billingAddress, serviceAddress, statusAsRead] = bundle;
-    if (statusAsRead)
-        requireStoredStatus(job.job_id, *statusAsRead);
+    const auto& [customer, job, billingAddress, serviceAddress, statusAsRead, updatedAtAsRead] =
+        bundle;
+    requireStoredAsRead(job.job_id, statusAsRead, updatedAtAsRead);
     if (billingAddress)
         m_customers.saveAddress(*billingAddress);
     if (customer)

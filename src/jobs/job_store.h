@@ -44,8 +44,11 @@ public:
 
 private:
     // Refuses with the status-changed sentence unless the stored job has the
-    // status; inside the caller's transaction, so it holds until the commit.
-    void requireStoredStatus(const QString& jobId, int status);
+    // status read, and with the changed-elsewhere sentence unless it is still
+    // the row written at the updated_at read; inside the caller's
+    // transaction, so the check holds until the commit.
+    void requireStoredAsRead(const QString& jobId, std::optional<int> statusAsRead,
+                             std::optional<Instant> updatedAtAsRead);
     // Jobs stored, of the status when one is given.
     std::size_t countJobs(std::optional<int> statusCode);
 

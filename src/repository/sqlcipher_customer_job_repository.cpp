@@ -61,8 +61,9 @@ void SqlCipherCustomerJobRepository::linkServiceAddress(const CustomerServiceAdd
     m_customers.linkServiceAddress(link);
 }
 
-void SqlCipherCustomerJobRepository::saveServiceAddress(const CustomerServiceAddress& saved) {
-    m_customers.saveServiceAddress(saved);
+void SqlCipherCustomerJobRepository::saveServiceAddress(const CustomerServiceAddress& saved,
+                                                        std::optional<Instant> updatedAtAsRead) {
+    m_customers.saveServiceAddress(saved, updatedAtAsRead);
 }
 
 void SqlCipherCustomerJobRepository::setDefaultBillingAddress(const CustomerServiceAddress& saved,
@@ -117,12 +118,14 @@ void SqlCipherCustomerJobRepository::scheduleFollowUp(const Appointment& appoint
     m_appointments.scheduleFollowUp(appointment);
 }
 
-void SqlCipherCustomerJobRepository::updateJobWithStatusEvent(const Customer& customer,
-                                                              const Job& job, const JobEvent& event,
-                                                              std::optional<int> statusAsRead) {
+void SqlCipherCustomerJobRepository::updateJobWithStatusEvent(
+    const Customer& customer, const Job& job, const JobEvent& event,
+    std::optional<int> statusAsRead, std::optional<Instant> updatedAtAsRead) {
     m_context.inTransaction([&](DatabaseConnection&) {
-        m_jobs.saveJobBundle(
-            JobBundle{.customer = customer, .job = job, .statusAsRead = statusAsRead});
+        m_jobs.saveJobBundle(JobBundle{.customer = customer,
+                                       .job = job,
+                                       .statusAsRead = statusAsRead,
+                                       .updatedAtAsRead = updatedAtAsRead});
         m_history.insertJobEvent(event);
     });
 }
@@ -143,12 +146,14 @@ std::vector<BillingEntry> SqlCipherCustomerJobRepository::listBillingEntries(con
     return m_ledger.listBillingEntries(jobId);
 }
 
-void SqlCipherCustomerJobRepository::saveBillingEntry(const BillingEntry& entry) {
-    m_ledger.saveBillingEntry(entry);
+void SqlCipherCustomerJobRepository::saveBillingEntry(const BillingEntry& entry,
+                                                      std::optional<Instant> updatedAtAsRead) {
+    m_ledger.saveBillingEntry(entry, updatedAtAsRead);
 }
 
-void SqlCipherCustomerJobRepository::deleteBillingEntry(const QString& entryId) {
-    m_ledger.deleteBillingEntry(entryId);
+void SqlCipherCustomerJobRepository::deleteBillingEntry(const QString& entryId,
+                                                        std::optional<Instant> updatedAtAsRead) {
+    m_ledger.deleteBillingEntry(entryId, updatedAtAsRead);
 }
 
 std::vector<JobInvoice> SqlCipherCustomerJobRepository::listInvoices(const QString& jobId) {

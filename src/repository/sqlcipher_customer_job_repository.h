@@ -49,7 +49,8 @@ public:
     void saveCustomer(const Customer& customer) override;
     void saveAddress(const Address& address) override;
     void linkServiceAddress(const CustomerServiceAddress& link) override;
-    void saveServiceAddress(const CustomerServiceAddress& saved) override;
+    void saveServiceAddress(const CustomerServiceAddress& saved,
+                            std::optional<Instant> updatedAtAsRead = std::nullopt) override;
     void setDefaultBillingAddress(const CustomerServiceAddress& saved, Instant updatedAt) override;
     void saveJob(const Job& job) override;
     void createJobBundle(const JobBundle& bundle) override;
@@ -65,14 +66,17 @@ public:
     void scheduleFollowUp(const Appointment& appointment) override;
 
     void updateJobWithStatusEvent(const Customer& customer, const Job& job, const JobEvent& event,
-                                  std::optional<int> statusAsRead = std::nullopt) override;
+                                  std::optional<int> statusAsRead = std::nullopt,
+                                  std::optional<Instant> updatedAtAsRead = std::nullopt) override;
     std::vector<JobEvent> listJobEvents(const QString& jobId) override;
     void saveJobEvent(const JobEvent& event) override;
     void deleteJobEvent(const QString& eventId) override;
 
     std::vector<BillingEntry> listBillingEntries(const QString& jobId) override;
-    void saveBillingEntry(const BillingEntry& entry) override;
-    void deleteBillingEntry(const QString& entryId) override;
+    void saveBillingEntry(const BillingEntry& entry,
+                          std::optional<Instant> updatedAtAsRead = std::nullopt) override;
+    void deleteBillingEntry(const QString& entryId,
+                            std::optional<Instant> updatedAtAsRead = std::nullopt) override;
     std::vector<JobInvoice> listInvoices(const QString& jobId) override;
     std::optional<std::int64_t> getDefaultSalesTaxRateBasisPoints() override;
     JobInvoice createInvoice(BillingAccount account, const QString& jobId,

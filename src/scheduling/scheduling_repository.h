@@ -55,10 +55,12 @@ public:
 
     // The customer and job with the history entry recording the status change;
     // needs an acting user. Given the status the caller read, it refuses as a
-    // bundle does when the stored job no longer has it (JobBundle::statusAsRead).
-    virtual void updateJobWithStatusEvent(const Customer& customer, const Job& job,
-                                          const JobEvent& event,
-                                          std::optional<int> statusAsRead = std::nullopt) = 0;
+    // bundle does when the stored job no longer has it (JobBundle::statusAsRead),
+    // and so with the updated_at the caller read (JobBundle::updatedAtAsRead).
+    virtual void
+    updateJobWithStatusEvent(const Customer& customer, const Job& job, const JobEvent& event,
+                             std::optional<int> statusAsRead = std::nullopt,
+                             std::optional<Instant> updatedAtAsRead = std::nullopt) = 0;
 
     // Newest entry first.
     virtual std::vector<JobEvent> listJobEvents(const QString& jobId) = 0;

@@ -191,6 +191,72 @@ private slots:
         }
     }
 
+    // The billing screen names the entry's updated_at as it listed it. When
+    // another desk rewrites or deletes the entry before this desk's
+    // transaction begins, an edit or a deletion is refused and writes
+    // nothing.
+    void aChangeOfAnOpenedEntryRefusesAnotherDesksWrite_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("meanwhile");
+        for (const bool deleting : {false, true}) {
+            for (const QString& meanwhile : {u"nothing"_s, u"rewritten"_s, u"deleted"_s}) {
+                QTest::newRow(qPrintable((deleting ? u"delete, "_s : u"edit, "_s) + meanwhile))
+                    << deleting << meanwhile;
+            }
+        }
+    }
+    void aChangeOfAnOpenedEntryRefusesAnotherDesksWrite() {
+        QFETCH(bool, deleting);
+        QFETCH(QString, meanwhile);
+        BillingFixture fixture;
+        // Billed on a draft, so a change reaches the invoice too.
+        const BillingEntry opened = fixture.book(u"e1"_s, adaJob, 10000);
+        fixture.insertDraft(u"i-draft"_s, adaJob, BillingAccount::customer, 0, {u"e1"_s});
+        AnotherDeskFirst desk(engineSource(fixture.database, fixture.office));
+        SqlCipherCustomerJobRepository thisDesk(desk, fixture.clock);
+        thisDesk.setActingUser(u"user-grace"_s);
+        QStringList afterTheOtherDesk;
+        desk.beforeNextTransaction([&] {
+            fixture.clock.advance(minutes(1));
+            if (meanwhile == u"rewritten"_s) {
+                BillingEntry other = opened;
+                other.amountCents = 25000;
+                other.updatedAt = fixture.clock.now();
+                fixture.repository.saveBillingEntry(other);
+            } else if (meanwhile == u"deleted"_s) {
+                fixture.repository.deleteBillingEntry(u"e1"_s);
+            }
+            fixture.clock.advance(minutes(1));
+            afterTheOtherDesk = fixture.dump();
+        });
+        BillingEntry edited = opened;
+        edited.amountCents = 12000;
+        edited.updatedAt = opened.updatedAt + hours(1);
+        const auto change = [&] {
+            if (deleting)
+                thisDesk.deleteBillingEntry(u"e1"_s, opened.updatedAt);
+            else
+                thisDesk.saveBillingEntry(edited, opened.updatedAt);
+        };
+
+        if (meanwhile == u"nothing"_s) {
+            change();
+            QVERIFY(desk.changed());
+            QCOMPARE(fixture.repository.listBillingEntries(adaJob),
+                     deleting ? std::vector<BillingEntry>{} : std::vector<BillingEntry>{edited});
+            return;
+        }
+        try {
+            change();
+            QFAIL("a change over another desk's write was written");
+        } catch (const StateError& error) {
+            QCOMPARE(error.sentence(),
+                     u"This entry was changed at another desk. Reload it to see the changes."_s);
+        }
+        QVERIFY(desk.changed());
+        QCOMPARE(fixture.dump(), afterTheOtherDesk);
+    }
+
     void draftLinesFollowEditsOfTheirEntries_data() {
         QTest::addColumn<qint64>("amount");
         QTest::addColumn<bool>("taxable");

@@ -117,8 +117,9 @@ void ObservedCustomerJobs::linkServiceAddress(const CustomerServiceAddress& link
     m_repository.linkServiceAddress(link);
 }
 
-void ObservedCustomerJobs::saveServiceAddress(const CustomerServiceAddress& saved) {
-    m_repository.saveServiceAddress(saved);
+void ObservedCustomerJobs::saveServiceAddress(const CustomerServiceAddress& saved,
+                                              std::optional<Instant> updatedAtAsRead) {
+    m_repository.saveServiceAddress(saved, updatedAtAsRead);
 }
 
 void ObservedCustomerJobs::setDefaultBillingAddress(const CustomerServiceAddress& saved,

@@ -85,7 +85,8 @@ public:
     void saveCustomer(const Customer& customer) override;
     void saveAddress(const Address& address) override;
     void linkServiceAddress(const CustomerServiceAddress& link) override;
-    void saveServiceAddress(const CustomerServiceAddress& saved) override;
+    void saveServiceAddress(const CustomerServiceAddress& saved,
+                            std::optional<Instant> updatedAtAsRead = std::nullopt) override;
     void setDefaultBillingAddress(const CustomerServiceAddress& saved, Instant updatedAt) override;
     void saveJob(const Job& job) override;
     void createJobBundle(const JobBundle& bundle) override;

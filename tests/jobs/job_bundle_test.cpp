@@ -1,3 +1,5 @@
+#include "jobs/another_desk_first.h"
+#include "jobs/office_test_database.h"
 #include "jobs_fixture.h"
 #include "platform/errors.h"
 #include "scheduling/appointment.h"
@@ -51,6 +53,41 @@ JobBundle bundleOfShape(BundleShape shape, const QString& jobNumber) {
                              CustomerServiceAddress{ada.customer_id, oak, u"Cabin"_s, false, true}};
     }
     Q_UNREACHABLE();
+}
+
+// Saves the edited job in one of the ways job edit saves it, naming the
+// status and updated_at read when it was opened.
+void saveOpenedJob(SqlCipherCustomerJobRepository& desk, const QString& write, Job job,
+                   const Job& opened, Instant at) {
+    const std::optional<int> statusAsRead = opened.current_status;
+    const std::optional<Instant> updatedAtAsRead = opened.updated_at;
+    const Customer& customer = ada;
+    if (write == u"bundle"_s) {
+        desk.createJobBundle(JobBundle{.customer = customer,
+                                       .job = job,
+                                       .statusAsRead = statusAsRead,
+                                       .updatedAtAsRead = updatedAtAsRead});
+    } else if (write == u"booking"_s) {
+        job.current_status = 2;
+        desk.createScheduledJobBundle(
+            newAppointment(job.job_id, QDate(2025, 3, 7), AppointmentPeriod::morning, false, at),
+            JobBundle{.customer = customer,
+                      .job = job,
+                      .statusAsRead = statusAsRead,
+                      .updatedAtAsRead = updatedAtAsRead});
+    } else {
+        job.current_status = 4;
+        const JobEvent event{.eventId = u"e1"_s,
+                             .jobId = job.job_id,
+                             .status = u"Completed"_s,
+                             .comment = u"Status changed from Deferred."_s,
+                             .eventDate = std::nullopt,
+                             .orderTimeMs = std::nullopt,
+                             .occurredAt = at,
+                             .createdAt = at,
+                             .updatedAt = at};
+        desk.updateJobWithStatusEvent(customer, job, event, statusAsRead, updatedAtAsRead);
+    }
 }
 
 } // namespace
@@ -247,6 +284,62 @@ private slots:
                      u"Bad state: The job's status changed after it was read."_s);
         }
         QCOMPARE(fixture.dump(), before);
+    }
+
+    // Job edit names the updated_at it read as the job opened. When another
+    // desk writes or removes the job before the save's transaction begins,
+    // every way of saving refuses with the sentence and writes nothing.
+    void aSaveOfAnOpenedJobRefusesAnotherDesksWrite_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("meanwhile");
+        for (const QString& write : {u"bundle"_s, u"booking"_s, u"status change"_s}) {
+            for (const QString& meanwhile : {u"nothing"_s, u"rewritten"_s, u"deleted"_s})
+                QTest::newRow(qPrintable(write + u", "_s + meanwhile)) << write << meanwhile;
+        }
+    }
+
+    void aSaveOfAnOpenedJobRefusesAnotherDesksWrite() {
+        QFETCH(QString, write);
+        QFETCH(QString, meanwhile);
+        StoredCustomer fixture;
+        const Job opened = *fixture.repository.findJob(u"j1"_s);
+        AnotherDeskFirst desk(engineSource(fixture.database, fixture.office));
+        SqlCipherCustomerJobRepository thisDesk(desk, fixture.clock);
+        thisDesk.setActingUser(u"user-grace"_s);
+        QStringList afterTheOtherDesk;
+        desk.beforeNextTransaction([&] {
+            if (meanwhile == u"rewritten"_s) {
+                Job other = opened;
+                other.reported_problem = u"Door seal torn"_s;
+                other.updated_at = opened.updated_at + std::chrono::minutes(5);
+                fixture.repository.saveJob(other);
+            } else if (meanwhile == u"deleted"_s) {
+                fixture.connection().execute("DELETE FROM job WHERE job_id = 'j1';");
+            }
+            afterTheOtherDesk = fixture.dump();
+        });
+        fixture.clock.advance(std::chrono::hours(1));
+        const Instant at = fixture.clock.now();
+        Job edited = opened;
+        edited.notes = u"Call first"_s;
+        edited.updated_at = at;
+
+        if (meanwhile == u"nothing"_s) {
+            saveOpenedJob(thisDesk, write, edited, opened, at);
+            QVERIFY(desk.changed());
+            QCOMPARE(fixture.repository.findJob(u"j1"_s)->notes, u"Call first"_s);
+            QCOMPARE(fixture.repository.findJob(u"j1"_s)->updated_at, at);
+            return;
+        }
+        try {
+            saveOpenedJob(thisDesk, write, edited, opened, at);
+            QFAIL("a save over another desk's write was written");
+        } catch (const StateError& error) {
+            QCOMPARE(error.sentence(),
+                     u"This job was changed at another desk. Reload it to see the changes."_s);
+        }
+        QVERIFY(desk.changed());
+        QCOMPARE(fixture.dump(), afterTheOtherDesk);
     }
 
     void rowThatDoesNotMapFailsTheWholeRead() {

@@ -1,3 +1,5 @@
+#include "jobs/another_desk_first.h"
+#include "jobs/office_test_database.h"
 #include "jobs_fixture.h"
 #include "platform/errors.h"
 #include "support/database_dump.h"
@@ -139,6 +141,56 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatabaseError,
                                  fixture.repository.setDefaultBillingAddress(stranger, later));
         QCOMPARE(fixture.dump(), before);
+    }
+
+    // An edit names the address's updated_at as the screen read it. When
+    // another desk rewrites or removes the address before the edit's
+    // transaction begins, the edit is refused and writes nothing.
+    void anEditOfAnOpenedAddressRefusesAnotherDesksWrite_data() {
+        QTest::addColumn<QString>("meanwhile");
+        for (const QString& meanwhile : {u"nothing"_s, u"rewritten"_s, u"deleted"_s})
+            QTest::newRow(qPrintable(meanwhile)) << meanwhile;
+    }
+
+    void anEditOfAnOpenedAddressRefusesAnotherDesksWrite() {
+        QFETCH(QString, meanwhile);
+        AdaWithAddresses fixture;
+        const CustomerServiceAddress opened = fixture.cabinLink;
+        AnotherDeskFirst desk(engineSource(fixture.database, fixture.office));
+        SqlCipherCustomerJobRepository thisDesk(desk, fixture.clock);
+        QStringList afterTheOtherDesk;
+        desk.beforeNextTransaction([&] {
+            if (meanwhile == u"rewritten"_s) {
+                CustomerServiceAddress other = opened;
+                other.address.postal_code = u"62702"_s;
+                other.address.updated_at = later;
+                fixture.repository.saveServiceAddress(other);
+            } else if (meanwhile == u"deleted"_s) {
+                fixture.connection().execute(
+                    "DELETE FROM customer_service_address WHERE address_id = 'a-cabin';");
+                fixture.connection().execute("DELETE FROM address WHERE address_id = 'a-cabin';");
+            }
+            afterTheOtherDesk = fixture.dump();
+        });
+        CustomerServiceAddress edited = opened;
+        edited.address.address_line_1 = u"5 Lake Rd"_s;
+        edited.address.updated_at = later + std::chrono::hours(1);
+
+        if (meanwhile == u"nothing"_s) {
+            thisDesk.saveServiceAddress(edited, opened.address.updated_at);
+            QVERIFY(desk.changed());
+            QCOMPARE(fixture.repository.listServiceAddresses(u"c-ada"_s, false).at(1), edited);
+            return;
+        }
+        try {
+            thisDesk.saveServiceAddress(edited, opened.address.updated_at);
+            QFAIL("an edit over another desk's write was written");
+        } catch (const StateError& error) {
+            QCOMPARE(error.sentence(),
+                     u"This address was changed at another desk. Reload it to see the changes."_s);
+        }
+        QVERIFY(desk.changed());
+        QCOMPARE(fixture.dump(), afterTheOtherDesk);
     }
 
     // Each failure, at whichever write it strikes, leaves nothing of the
