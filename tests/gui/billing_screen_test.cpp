@@ -389,6 +389,54 @@ private slots:
         QCOMPARE(entryRows(fixture), QStringList());
     }
 
+    // Another desk rewrites the entry after the ledger was read here: an edit
+    // or a deletion of it is refused with the store's sentence, nothing is
+    // written, and the edit dialog stays open with what was typed.
+    void anEntryChangedElsewhereIsNotOverwritten_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("edit") << false;
+        QTest::newRow("delete") << true;
+    }
+
+    void anEntryChangedElsewhereIsNotOverwritten() {
+        QFETCH(bool, deleting);
+        GuiFixture fixture;
+        const Job job = storedBillingJob(fixture);
+        BillingEntry entry = storedEntry(fixture, job, u"e1"_s, u"Service Charge"_s,
+                                         BillingAccount::customer, 10000, QDate(2025, 3, 1));
+        BillingHarness harness(fixture, job);
+        harness.waitLoaded();
+        entry.amountCents = 20000;
+        entry.updatedAt = openedAt + std::chrono::hours(2);
+        fixture.jobs.saveBillingEntry(entry);
+        const QStringList before = dump(fixture);
+        const QString refusal =
+            u"Bad state: This entry was changed at another desk. Reload it to see the changes."_s;
+
+        BillingEntryDialog* dialog = nullptr;
+        if (deleting) {
+            harness.clickRow(u"entryList"_s, 0, true);
+            click(openConfirmation(harness.screen), u"confirmButton"_s);
+        } else {
+            harness.clickRow(u"entryList"_s, 0, false);
+            dialog = openDialog<BillingEntryDialog>(harness.screen);
+            QVERIFY(dialog);
+            typeInto(dialog, u"amountField"_s, u"45"_s);
+            typeInto(dialog, u"referenceField"_s, u"visit 2"_s);
+            click(dialog, u"saveButton"_s);
+        }
+        QTRY_COMPARE(harness.error(u"entryError"_s), refusal);
+        QCOMPARE(dump(fixture), before);
+        QVERIFY(harness.button(u"addEntryButton"_s)->isEnabled());
+        if (dialog) {
+            QCOMPARE(openDialog<BillingEntryDialog>(harness.screen), dialog);
+            QCOMPARE(dialog->findChild<QLabel*>(u"dialogError"_s)->text(), refusal);
+            QCOMPARE(input(dialog, u"amountField"_s)->text(), u"45"_s);
+            QCOMPARE(input(dialog, u"referenceField"_s)->text(), u"visit 2"_s);
+            QVERIFY(dialog->findChild<QPushButton*>(u"saveButton"_s)->isEnabled());
+        }
+    }
+
     void paymentsArePostedAndVoided() {
         GuiFixture fixture;
         const Job job = storedBillingJob(fixture);

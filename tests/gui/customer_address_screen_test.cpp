@@ -459,6 +459,40 @@ private slots:
         QCOMPARE(harness.reported, std::vector<Customer>{data.ada});
     }
 
+    // Another desk rewrites the address after the list was read here: the
+    // edit is refused with the store's sentence, nothing is written, and the
+    // dialog stays open with what was typed.
+    void anAddressChangedElsewhereKeepsWhatWasTyped() {
+        GuiFixture fixture;
+        const AdaWithAddresses data(fixture);
+        AddressHarness harness(fixture, data.ada);
+        QTRY_VERIFY(harness.loaded());
+        Address elsewhere = data.home;
+        elsewhere.postal_code = u"62704"_s;
+        elsewhere.updated_at = data.home.updated_at + std::chrono::hours(2);
+        fixture.jobs.saveAddress(elsewhere);
+        const QStringList before = databaseDump(fixture.database.connection());
+
+        harness.choose(u"Home"_s, u"editAddressAction"_s);
+        QTRY_VERIFY(harness.dialog());
+        AddressEditDialog* dialog = harness.dialog();
+        typeInto(dialog, u"addressLabelField"_s, u"Main house"_s);
+        typeInto(dialog, u"addressLine1Field"_s, u"14 Elm St"_s);
+        click(dialog, u"saveAddressButton"_s);
+        const QString refusal =
+            u"This address was changed at another desk. Reload it to see the changes."_s;
+        QTRY_COMPARE(harness.message(), refusal);
+
+        finishPendingWork(fixture.executor);
+        QCOMPARE(databaseDump(fixture.database.connection()), before);
+        QCOMPARE(harness.dialog(), dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(u"messageLabel"_s)->text(), refusal);
+        QCOMPARE(input(dialog, u"addressLabelField"_s)->text(), u"Main house"_s);
+        QCOMPARE(input(dialog, u"addressLine1Field"_s)->text(), u"14 Elm St"_s);
+        QVERIFY(dialog->findChild<QPushButton*>(u"saveAddressButton"_s)->isEnabled());
+        QVERIFY(harness.screen->backButton()->isEnabled());
+    }
+
     void aFailedLoadSaysSo() {
         GuiFixture fixture;
         const AdaWithAddresses data(fixture);

@@ -461,6 +461,50 @@ private slots:
     }
 
     // The save that was under way completes even though the page is gone.
+    // Another desk saves the job after it opened here: the save is refused
+    // with the store's sentence, nothing is written, and every input stays as
+    // typed for another attempt.
+    void aJobChangedElsewhereKeepsWhatWasTyped_data() {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("status kept") << QString();
+        QTest::newRow("status changed") << u"Completed"_s;
+    }
+
+    void aJobChangedElsewhereKeepsWhatWasTyped() {
+        QFETCH(QString, status);
+        GuiFixture fixture;
+        AdaJob ada(fixture);
+        JobEditHarness harness(fixture, ada.loaded());
+        waitLoaded(harness);
+        Job elsewhere = ada.job;
+        elsewhere.reported_problem = u"Door seal torn"_s;
+        elsewhere.updated_at = parseInstant(u"2025-03-06T09:00:00Z"_s);
+        fixture.jobs.saveJob(elsewhere);
+        const QStringList before = databaseDump(fixture.database.connection());
+
+        typeInto(harness.screen, u"firstNameField"_s, u"Augusta"_s);
+        typeInto(harness.screen, u"applianceModelField"_s, u"WF45"_s);
+        fillArea(harness.screen, u"notesField"_s, u"Call first"_s);
+        if (!status.isEmpty()) {
+            choose(harness.dropDown(u"statusDropDown"_s), status);
+            QTRY_VERIFY(harness.dropDown(u"statusDropDown"_s)->isEnabled());
+        }
+        click(harness.screen, u"saveButton"_s);
+        QTRY_COMPARE(harness.message(),
+                     u"This job was changed at another desk. Reload it to see the changes."_s);
+
+        QCOMPARE(databaseDump(fixture.database.connection()), before);
+        QCOMPARE(input(harness.screen, u"firstNameField"_s)->text(), u"Augusta"_s);
+        QCOMPARE(input(harness.screen, u"applianceModelField"_s)->text(), u"WF45"_s);
+        QCOMPARE(harness.screen->findChild<OutlinedTextArea*>(u"notesField"_s)->text(),
+                 u"Call first"_s);
+        if (!status.isEmpty())
+            QCOMPARE(harness.statusShown(), status);
+        QVERIFY(harness.screen->findChild<QPushButton*>(u"saveButton"_s)->isEnabled());
+        QVERIFY(harness.stack.hasPages());
+        QVERIFY(harness.reported.empty());
+    }
+
     void closingWhileTheSaveIsHeldStillSaves() {
         GuiFixture fixture;
         AdaJob ada(fixture);

@@ -134,8 +134,8 @@ BillingEntryDialog::BillingEntryDialog(QString jobId, std::optional<BillingEntry
     scroll->setMaximumHeight(fieldsHeight);
 
     auto* cancel = makeButton(text(cancelText), u"cancelButton"_s, ButtonKind::text, this);
-    auto* saveButton = makeButton(text(saveText), u"saveButton"_s, ButtonKind::filled, this);
-    layOutDialog(this, title, {scroll, m_error}, {cancel, saveButton});
+    m_saveButton = makeButton(text(saveText), u"saveButton"_s, ButtonKind::filled, this);
+    layOutDialog(this, title, {scroll, m_error}, {cancel, m_saveButton});
     // Every field shows at once where the screen has room; only a shorter
     // screen makes them scroll.
     const int around = sizeHint().height() - scroll->sizeHint().height();
@@ -153,7 +153,7 @@ BillingEntryDialog::BillingEntryDialog(QString jobId, std::optional<BillingEntry
             [this](const QVariant& chosen) { chooseCategory(chosen.toString()); });
     connect(m_dateButton, &QPushButton::clicked, this, &BillingEntryDialog::pickDate);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, &BillingEntryDialog::save);
+    connect(m_saveButton, &QPushButton::clicked, this, &BillingEntryDialog::save);
     connect(m_amount, &OutlinedTextField::submitted, this, &BillingEntryDialog::save);
     connect(m_cost, &OutlinedTextField::submitted, this, &BillingEntryDialog::save);
     connect(m_reference, &OutlinedTextField::submitted, this, &BillingEntryDialog::save);
@@ -184,25 +184,41 @@ void BillingEntryDialog::showDate() {
     m_dateButton->setText(numericDateText(m_date));
 }
 
-void BillingEntryDialog::showError(const char16_t* message) {
-    m_error->setText(text(message));
+void BillingEntryDialog::showError(const QString& message) {
+    m_error->setText(message);
     m_error->show();
 }
 
+void BillingEntryDialog::keepOpenWhileWriting() {
+    m_keepOpenWhileWriting = true;
+}
+
+void BillingEntryDialog::writeFinished(const std::optional<QString>& failure) {
+    m_writing = false;
+    m_saveButton->setEnabled(true);
+    if (!failure) {
+        accept();
+        return;
+    }
+    showError(*failure);
+}
+
 void BillingEntryDialog::save() {
+    if (m_writing)
+        return;
     const QString category = m_category->currentValue().toString();
     const std::optional<std::int64_t> amount = typedCents(m_amount->text());
     const QString typedCost = m_cost->text().trimmed();
     const std::optional<std::int64_t> cost =
         typedCost.isEmpty() ? std::optional<std::int64_t>(0) : typedCents(typedCost);
     if (!amount || *amount == 0 || !cost) {
-        showError(invalidAmountMessage);
+        showError(text(invalidAmountMessage));
         return;
     }
     const QString description = m_description->text().trimmed();
     const QString reference = m_reference->text().trimmed();
     if (requiresBillingExplanation(category) && description.isEmpty() && reference.isEmpty()) {
-        showError(explanationRequiredMessage);
+        showError(text(explanationRequiredMessage));
         return;
     }
     const Instant now = m_clock.now();
@@ -221,8 +237,14 @@ void BillingEntryDialog::save() {
         .createdAt = m_existing ? m_existing->createdAt : now,
         .updatedAt = now,
     };
+    if (m_keepOpenWhileWriting) {
+        m_writing = true;
+        m_saveButton->setEnabled(false);
+        m_error->hide();
+    }
     emit entryChosen(entry);
-    accept();
+    if (!m_keepOpenWhileWriting)
+        accept();
 }
 
 } // namespace tolvane

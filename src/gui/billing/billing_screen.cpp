@@ -348,22 +348,38 @@ void BillingScreen::openEntryDialog(const std::optional<BillingEntry>& existing,
         return;
     auto* dialog =
         new BillingEntryDialog(m_jobId, existing, initialCategory, m_services.clock, this);
-    connect(dialog, &BillingEntryDialog::entryChosen, this, &BillingScreen::saveEntry);
+    // The dialog stays open until the write is done, so a refused write keeps
+    // what was typed.
+    dialog->keepOpenWhileWriting();
+    const std::optional<Instant> updatedAtAsRead =
+        existing ? std::optional(existing->updatedAt) : std::nullopt;
+    connect(dialog, &BillingEntryDialog::entryChosen, this,
+            [this, updatedAtAsRead, dialog = QPointer(dialog)](const BillingEntry& entry) {
+                saveEntry(entry, updatedAtAsRead, dialog);
+            });
     dialog->open();
 }
 
-void BillingScreen::saveEntry(const BillingEntry& entry) {
+void BillingScreen::saveEntry(const BillingEntry& entry, std::optional<Instant> updatedAtAsRead,
+                              QPointer<BillingEntryDialog> dialog) {
     runWork(
-        m_services.executor.run(
-            [&repository = m_services.billing, entry] { repository.saveBillingEntry(entry); }),
-        [this, entry] {
+        m_services.executor.run([&repository = m_services.billing, entry, updatedAtAsRead] {
+            repository.saveBillingEntry(entry, updatedAtAsRead);
+        }),
+        [this, entry, dialog] {
+            if (dialog)
+                dialog->writeFinished(std::nullopt);
             m_entryError.reset();
             load();
             if (isPaymentCategory(entry.category))
                 BriefNotice::post(this, accountWord(entry.account) + text(paymentRecordedInfix) +
                                             absoluteMoney(entry.amountCents) + u'.');
         },
-        [this](const QString& failure) { m_entryError = failure; });
+        [this, dialog](const QString& failure) {
+            m_entryError = failure;
+            if (dialog)
+                dialog->writeFinished(failure);
+        });
 }
 
 void BillingScreen::confirmDeleteEntry(const BillingEntry& entry) {
@@ -371,17 +387,21 @@ void BillingScreen::confirmDeleteEntry(const BillingEntry& entry) {
         text(deleteEntryTitle),
         entry.category + u' ' + moneyText(entry.amountCents) + text(deleteEntrySuffix),
         text(keepEntryText), text(deleteEntryConfirmText), ConfirmationDialog::Tone::error, this);
-    connect(confirmation, &QDialog::accepted, this, [this, entryId = entry.entryId] {
-        runWork(
-            m_services.executor.run([&repository = m_services.billing, entryId] {
-                repository.deleteBillingEntry(entryId);
-            }),
-            [this] {
-                m_entryError.reset();
-                load();
-            },
-            [this](const QString& failure) { m_entryError = failure; });
-    });
+    // Deletes the entry as listed: one another desk wrote or deleted since is
+    // refused.
+    connect(confirmation, &QDialog::accepted, this,
+            [this, entryId = entry.entryId, updatedAtAsRead = entry.updatedAt] {
+                runWork(
+                    m_services.executor.run(
+                        [&repository = m_services.billing, entryId, updatedAtAsRead] {
+                            repository.deleteBillingEntry(entryId, updatedAtAsRead);
+                        }),
+                    [this] {
+                        m_entryError.reset();
+                        load();
+                    },
+                    [this](const QString& failure) { m_entryError = failure; });
+            });
     confirmation->setAttribute(Qt::WA_DeleteOnClose);
     confirmation->open();
 }

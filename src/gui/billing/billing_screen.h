@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 
 #include <array>
@@ -27,6 +28,8 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace tolvane {
+
+class BillingEntryDialog;
 
 class ActivatingListView;
 class BillingRowModel;
@@ -65,7 +68,10 @@ private:
 
     void openEntryDialog(const std::optional<BillingEntry>& existing,
                          const std::optional<QString>& initialCategory);
-    void saveEntry(const BillingEntry& entry);
+    // Writes the entry while its dialog stays open; an edit names the entry's
+    // updated_at as listed, so a row another desk wrote since is refused.
+    void saveEntry(const BillingEntry& entry, std::optional<Instant> updatedAtAsRead,
+                   QPointer<BillingEntryDialog> dialog);
     void confirmDeleteEntry(const BillingEntry& entry);
     void entryActivated(int row);
     void recordPayment(BillingAccount account);

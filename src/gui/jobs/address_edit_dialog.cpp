@@ -39,9 +39,9 @@ AddressEditDialog::AddressEditDialog(const std::optional<AddressEditResult>& exi
     m_message->hide();
     auto* cancel =
         makeButton(QString::fromUtf16(cancelText), u"cancelButton"_s, ButtonKind::text, this);
-    auto* saveButton = makeButton(QString::fromUtf16(saveAddressText), u"saveAddressButton"_s,
-                                  ButtonKind::filled, this);
-    layOutDialog(this, title, {m_label, m_address, m_message}, {cancel, saveButton});
+    m_saveButton = makeButton(QString::fromUtf16(saveAddressText), u"saveAddressButton"_s,
+                              ButtonKind::filled, this);
+    layOutDialog(this, title, {m_label, m_address, m_message}, {cancel, m_saveButton});
     setFixedWidth(addressDialogWidth);
 
     setFocusProxy(m_label);
@@ -49,19 +49,45 @@ AddressEditDialog::AddressEditDialog(const std::optional<AddressEditResult>& exi
     for (auto* field : m_address->findChildren<OutlinedTextField*>())
         connect(field, &OutlinedTextField::submitted, this, &AddressEditDialog::save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(saveButton, &QPushButton::clicked, this, &AddressEditDialog::save);
+    connect(m_saveButton, &QPushButton::clicked, this, &AddressEditDialog::save);
+}
+
+void AddressEditDialog::keepOpenWhileWriting() {
+    m_keepOpenWhileWriting = true;
+}
+
+void AddressEditDialog::writeFinished(const std::optional<QString>& failure) {
+    m_writing = false;
+    m_saveButton->setEnabled(true);
+    if (!failure) {
+        accept();
+        return;
+    }
+    m_message->setText(*failure);
+    m_message->show();
 }
 
 void AddressEditDialog::save() {
+    if (m_writing)
+        return;
     const AddressInput typed = m_address->input();
     if (!typed.isComplete()) {
+        m_message->setText(QString::fromUtf16(completeRequiredAddressFieldsMessage));
         m_message->show();
         return;
     }
-    emit saved({m_label->text().trimmed(),
-                {typed.line1.trimmed(), typed.line2.trimmed(), typed.city.trimmed(),
-                 typed.state.trimmed(), typed.zip.trimmed()}});
-    accept();
+    const AddressEditResult result{m_label->text().trimmed(),
+                                   {typed.line1.trimmed(), typed.line2.trimmed(),
+                                    typed.city.trimmed(), typed.state.trimmed(),
+                                    typed.zip.trimmed()}};
+    if (m_keepOpenWhileWriting) {
+        m_writing = true;
+        m_saveButton->setEnabled(false);
+        m_message->hide();
+    }
+    emit saved(result);
+    if (!m_keepOpenWhileWriting)
+        accept();
 }
 
 } // namespace tolvane

@@ -13,11 +13,14 @@
 #include "gui/widgets/progress_ring.h"
 #include "gui/widgets/text_style.h"
 #include "jobs/customer_job_repository.h"
+#include "jobs/job_messages.h"
+#include "platform/errors.h"
 #include "storage/identifier.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -42,6 +45,20 @@ AddressEditResult editResultOf(const CustomerServiceAddress& saved) {
     return {saved.label,
             {address.address_line_1, address.address_line_2, address.city, address.state,
              address.postal_code}};
+}
+
+// What a failed write says: the store's refusal of an address another desk
+// wrote since it was read, in its own words; anything else as the change's
+// own message.
+QString writeFailureMessage(const std::exception_ptr& failure, const char16_t* failureMessage) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StateError& error) {
+        if (error.sentence() == QString::fromUtf16(addressChangedElsewhereSentence))
+            return error.sentence();
+    } catch (...) {
+    }
+    return QString::fromUtf16(failureMessage);
 }
 
 QAction* addMenuAction(QMenu* menu, const char16_t* text, const QString& objectName) {
@@ -183,13 +200,19 @@ void CustomerAddressScreen::edit(const std::optional<CustomerServiceAddress>& ex
     auto* dialog = new AddressEditDialog(
         existing ? std::optional(editResultOf(*existing)) : std::nullopt, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog stays open until the write is done, so a refused write keeps
+    // what was typed.
+    dialog->keepOpenWhileWriting();
     connect(dialog, &AddressEditDialog::saved, this,
-            [this, existing](const AddressEditResult& result) { saveEdited(existing, result); });
+            [this, existing, dialog = QPointer(dialog)](const AddressEditResult& result) {
+                saveEdited(existing, result, dialog);
+            });
     dialog->open();
 }
 
 void CustomerAddressScreen::saveEdited(const std::optional<CustomerServiceAddress>& existing,
-                                       const AddressEditResult& result) {
+                                       const AddressEditResult& result,
+                                       QPointer<AddressEditDialog> dialog) {
     const Instant now = m_services.clock.now();
     const Address address{
         .address_id = existing ? existing->address.address_id : newIdentifier(),
@@ -210,10 +233,22 @@ void CustomerAddressScreen::saveEdited(const std::optional<CustomerServiceAddres
         .is_default = existing ? existing->is_default : !m_model->hasActiveAddress(),
         .active = existing ? existing->active : true,
     };
-    write(m_services.executor.run([&repository = m_services.customerJobs, saved] {
-        repository.saveServiceAddress(saved);
-    }),
-          savedAddressNotUpdatedMessage);
+    // An edit replaces only the row it was opened from.
+    const std::optional<Instant> updatedAtAsRead =
+        existing ? std::optional(existing->address.updated_at) : std::nullopt;
+    write(
+        m_services.executor.run([&repository = m_services.customerJobs, saved, updatedAtAsRead] {
+            repository.saveServiceAddress(saved, updatedAtAsRead);
+        }),
+        savedAddressNotUpdatedMessage,
+        [dialog] {
+            if (dialog)
+                dialog->writeFinished(std::nullopt);
+        },
+        [dialog](const QString& failure) {
+            if (dialog)
+                dialog->writeFinished(failure);
+        });
 }
 
 void CustomerAddressScreen::setDefaultService(const CustomerServiceAddress& saved) {
@@ -254,7 +289,8 @@ void CustomerAddressScreen::setActive(const CustomerServiceAddress& saved, bool 
 }
 
 void CustomerAddressScreen::write(QFuture<void> change, const char16_t* failureMessage,
-                                  std::function<void()> onWritten) {
+                                  std::function<void()> onWritten,
+                                  std::function<void(const QString&)> onFailed) {
     m_writing = true;
     setBackEnabled(false);
     setBusy(true);
@@ -267,11 +303,14 @@ void CustomerAddressScreen::write(QFuture<void> change, const char16_t* failureM
                 onWritten();
             load();
         },
-        [this, failureMessage] {
+        [this, failureMessage, onFailed = std::move(onFailed)](const std::exception_ptr& failure) {
             m_writing = false;
             setBackEnabled(true);
-            showMessage(QString::fromUtf16(failureMessage));
+            const QString message = writeFailureMessage(failure, failureMessage);
+            showMessage(message);
             setBusy(false);
+            if (onFailed)
+                onFailed(message);
         });
 }
 

@@ -6,6 +6,7 @@
 #include "jobs/customer.h"
 
 #include <QFuture>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,7 @@ class QStackedWidget;
 namespace tolvane {
 
 class ActivatingListView;
+class AddressEditDialog;
 class SavedAddressListModel;
 struct AddressEditResult;
 
@@ -45,14 +47,16 @@ private:
     void openRowMenu(const QModelIndex& index);
     void edit(const std::optional<CustomerServiceAddress>& existing);
     void saveEdited(const std::optional<CustomerServiceAddress>& existing,
-                    const AddressEditResult& result);
+                    const AddressEditResult& result, QPointer<AddressEditDialog> dialog);
     void setDefaultService(const CustomerServiceAddress& saved);
     void setDefaultBilling(const CustomerServiceAddress& saved);
     void setActive(const CustomerServiceAddress& saved, bool active);
-    // Writes, then loads again; on failure shows the message. onWritten runs
-    // once the write has succeeded.
+    // Writes, then loads again; on failure shows the message (the store's own
+    // sentence for an address changed elsewhere). onWritten runs once the
+    // write has succeeded, onFailed with the message shown once it failed.
     void write(QFuture<void> change, const char16_t* failureMessage,
-               std::function<void()> onWritten = {});
+               std::function<void()> onWritten = {},
+               std::function<void(const QString&)> onFailed = {});
     void setBusy(bool busy);
     void showMessage(const QString& message);
 

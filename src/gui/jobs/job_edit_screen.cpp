@@ -18,6 +18,7 @@
 #include "gui/widgets/text_style.h"
 #include "jobs/customer_job_repository.h"
 #include "jobs/job_bundle.h"
+#include "jobs/job_messages.h"
 #include "jobs/job_status.h"
 #include "platform/errors.h"
 #include "scheduling/scheduling_repository.h"
@@ -51,15 +52,20 @@ const CustomerServiceAddress* findOption(const std::vector<CustomerServiceAddres
     return found == options.end() ? nullptr : &*found;
 }
 
-// The store's refusal of a save over a status that moved on since it was read.
-bool isStaleJobStatusRefusal(const std::exception_ptr& failure) {
+// What a failed save says: the store's refusal of a job whose status moved on
+// or that another desk wrote since it was read, in its own words; any other
+// failure in general ones.
+QString saveFailureMessage(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const StateError& error) {
-        return error.sentence() == QString::fromUtf16(jobStatusChangedSentence);
+        if (error.sentence() == QString::fromUtf16(jobStatusChangedSentence))
+            return QString::fromUtf16(jobStatusChangedMessage);
+        if (error.sentence() == QString::fromUtf16(jobChangedElsewhereSentence))
+            return error.sentence();
     } catch (...) {
-        return false;
     }
+    return QString::fromUtf16(changesNotSavedMessage);
 }
 
 } // namespace
@@ -357,9 +363,13 @@ void JobEditScreen::save(bool restoreStatusOnFailure) {
     showMessage(QString());
     const Instant now = m_services.clock.now();
     const JobSearchResult records = buildJobEditRecords(entered, now);
-    // The store refuses the write when the job's status moved on meanwhile.
-    const JobBundle bundle{
-        .customer = records.customer, .job = records.job, .statusAsRead = m_loadedStatus};
+    // The store refuses the write when the job's status moved on meanwhile,
+    // or when anyone wrote the job since it was read.
+    const Instant updatedAtAsRead = m_loaded.job.updated_at;
+    const JobBundle bundle{.customer = records.customer,
+                           .job = records.job,
+                           .statusAsRead = m_loadedStatus,
+                           .updatedAtAsRead = updatedAtAsRead};
     QFuture<void> write;
     if (m_pendingAppointment) {
         write = m_services.executor.run(
@@ -371,12 +381,13 @@ void JobEditScreen::save(bool restoreStatusOnFailure) {
             repository.createJobBundle(bundle);
         });
     } else {
-        write = m_services.executor.run(
-            [&scheduling = m_services.scheduling, records, statusAsRead = m_loadedStatus,
-             event = statusChangeEvent(records.job.job_id, m_loadedStatus, m_status,
-                                       m_services.clock.now())] {
+        write =
+            m_services.executor.run([&scheduling = m_services.scheduling, records,
+                                     statusAsRead = m_loadedStatus, updatedAtAsRead,
+                                     event = statusChangeEvent(records.job.job_id, m_loadedStatus,
+                                                               m_status, m_services.clock.now())] {
                 scheduling.updateJobWithStatusEvent(records.customer, records.job, event,
-                                                    statusAsRead);
+                                                    statusAsRead, updatedAtAsRead);
             });
     }
     deliver(
@@ -384,9 +395,7 @@ void JobEditScreen::save(bool restoreStatusOnFailure) {
         [this, restoreStatusOnFailure](const std::exception_ptr& failure) {
             // Every input stays for another attempt.
             setSaving(false);
-            showMessage(QString::fromUtf16(isStaleJobStatusRefusal(failure)
-                                               ? jobStatusChangedMessage
-                                               : changesNotSavedMessage));
+            showMessage(saveFailureMessage(failure));
             if (restoreStatusOnFailure)
                 restoreStatusBeforeAttempt();
         });
@@ -417,7 +426,10 @@ void JobEditScreen::historyClosed() {
             setStatusBusy(false);
             if (!job || m_saving || m_finished)
                 return;
+            // What the history screen changed is this desk's own: the row as it
+            // now stands is the one a save replaces.
             m_loaded.job.current_status = job->current_status;
+            m_loaded.job.updated_at = job->updated_at;
             m_loadedStatus = m_status = m_statusBeforeAttempt = job->current_status;
             m_pendingAppointment.reset();
             m_form->showStatus(m_status);
