@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/private_file.h"
 #include "platform/secure_random.h"
+#include "platform/user_config_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,16 +31,7 @@ QByteArray blobHeader() { return QByteArrayLiteral("TVDP\x01"); }
 
 [[noreturn]] void fail(std::int32_t code, const QString& sentence) { throw PlatformError(code, sentence); }
 
-QString masterKeyFolder() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty()) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (home.isEmpty())
-            fail(data_protection_code::masterKeyUnavailable, u"No per-user configuration folder is available."_s);
-        base = home + u"/.config"_s;
-    }
-    return base + u"/tolvane-services"_s;
-}
+QString masterKeyFolder() { return userConfigFolder(data_protection_code::masterKeyUnavailable); }
 
 QString masterKeyPath() { return masterKeyFolder() + u"/data-protection.key"_s; }
 

@@ -8,8 +8,7 @@
 namespace tolvane {
 
 // The operating system's store of secrets for the current user, holding text
-// values under text keys. A store that does not exist on this machine behaves
-// as an empty one. Failures throw PlatformError.
+// values under text keys. Failures throw PlatformError.
 class SecureCredentialStorage {
 public:
     virtual ~SecureCredentialStorage() = default;
@@ -18,13 +17,13 @@ public:
     virtual std::optional<QString> read(const QString& key) = 0;
     // Removes the key; an absent key or store is not an error.
     virtual void remove(const QString& key) = 0;
-    // Stores the value under the key, replacing an earlier one. The program
-    // itself only reads and removes; fixtures write.
+    // Stores the value under the key, replacing an earlier one.
     virtual void write(const QString& key, const QString& value) = 0;
 };
 
 // The system's store: the Credential Manager on Windows (generic credentials
-// named by the key, the value as UTF-8), the Secret Service elsewhere.
+// named by the key, the value as UTF-8), the Secret Service elsewhere; where
+// no Secret Service runs, files protected for the current user.
 std::unique_ptr<SecureCredentialStorage> systemCredentialStorage();
 
 } // namespace tolvane

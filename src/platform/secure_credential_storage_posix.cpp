@@ -2,10 +2,16 @@
 // macro, so they come before any Qt header.
 #include <libsecret/secret.h>
 
+#include "platform/data_protection.h"
 #include "platform/errors.h"
+#include "platform/private_file.h"
+#include "platform/private_folder.h"
 #include "platform/secure_credential_storage.h"
+#include "platform/user_config_folder.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
 
 #include <memory>
 
@@ -67,12 +73,47 @@ bool isServiceMissing(const GError* error) {
     throw PlatformError(error->code, sentence + u' ' + QString::fromUtf8(error->message));
 }
 
+// Where there is no Secret Service (no desktop session), each value is a file
+// of its own, protected for the current user as the key store is, and named
+// by a digest of its key.
+namespace protected_files {
+
+QString pathFor(const QString& key) {
+    const QByteArray digest =
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return userConfigFolder(0) + u"/credentials/"_s + QString::fromLatin1(digest);
+}
+
+std::optional<QString> read(const QString& key) {
+    QFile file(pathFor(key));
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError(static_cast<std::int32_t>(file.error()),
+                            u"The secure credential storage could not be read."_s);
+    return QString::fromUtf8(unprotectForCurrentUser(file.readAll()));
+}
+
+void write(const QString& key, const QString& value) {
+    const QString path = pathFor(key);
+    createPrivateFolder(path.section(u'/', 0, -2));
+    replacePrivateFile(path, protectForCurrentUser(value.toUtf8()));
+}
+
+void remove(const QString& key) {
+    QFile file(pathFor(key));
+    if (file.exists() && !file.remove())
+        throw PlatformError(static_cast<std::int32_t>(file.error()),
+                            u"The secure credential could not be deleted."_s);
+}
+
+} // namespace protected_files
+
 class SecretServiceCredentialStorage final : public SecureCredentialStorage {
 public:
     std::optional<QString> read(const QString& key) override {
-        // Without a session bus there is no store.
         if (connectSessionBus())
-            return std::nullopt;
+            return protected_files::read(key);
         const QByteArray keyBytes = key.toUtf8();
         GError* rawError = nullptr;
         gchar* value = secret_password_lookupv_sync(
@@ -80,7 +121,7 @@ public:
         const OwnedError error(rawError);
         if (error) {
             if (isServiceMissing(error.get()))
-                return std::nullopt;
+                return protected_files::read(key);
             throwFailure(error, u"The secure credential storage could not be read."_s);
         }
         if (!value)
@@ -92,25 +133,29 @@ public:
 
     void remove(const QString& key) override {
         if (connectSessionBus())
-            return;
+            return protected_files::remove(key);
         const QByteArray keyBytes = key.toUtf8();
         GError* rawError = nullptr;
         secret_password_clearv_sync(credentialSchema(), keyAttributes(keyBytes).get(), nullptr,
                                     &rawError);
         const OwnedError error(rawError);
-        if (error && !isServiceMissing(error.get()))
+        if (error && isServiceMissing(error.get()))
+            return protected_files::remove(key);
+        if (error)
             throwFailure(error, u"The secure credential could not be deleted."_s);
     }
 
     void write(const QString& key, const QString& value) override {
-        if (const OwnedError busError = connectSessionBus())
-            throwFailure(busError, u"The secure credential could not be stored."_s);
+        if (connectSessionBus())
+            return protected_files::write(key, value);
         const QByteArray keyBytes = key.toUtf8();
         GError* rawError = nullptr;
         secret_password_storev_sync(credentialSchema(), keyAttributes(keyBytes).get(),
                                     SECRET_COLLECTION_DEFAULT, keyBytes.constData(),
                                     value.toUtf8().constData(), nullptr, &rawError);
         const OwnedError error(rawError);
+        if (error && isServiceMissing(error.get()))
+            return protected_files::write(key, value);
         if (error)
             throwFailure(error, u"The secure credential could not be stored."_s);
     }

@@ -2,7 +2,9 @@
 #include "platform/secure_credential_storage.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,19 +75,13 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_previousBusAddress);
     }
 
-    void withoutASessionBusTheStoreIsEmpty() {
-        const auto storage = systemCredentialStorage();
-        QCOMPARE(storage->read(u"local.identity.index"_s), std::nullopt);
-        storage->remove(u"local.identity.index"_s);
-        QVERIFY_THROWS_EXCEPTION(PlatformError, storage->write(u"k"_s, u"v"_s));
-    }
+    // Without a Secret Service the values live in files of the program's own,
+    // protected for the user: never the value in the clear.
+    void withoutASessionBusValuesGoToProtectedFiles() { checkProtectedFiles(); }
 
-    void withoutASecretServiceTheStoreIsEmpty() {
+    void withoutASecretServiceValuesGoToProtectedFiles() {
         startBus();
-        const auto storage = systemCredentialStorage();
-        QCOMPARE(storage->read(u"local.identity.index"_s), std::nullopt);
-        storage->remove(u"local.identity.index"_s);
-        QVERIFY_THROWS_EXCEPTION(PlatformError, storage->write(u"k"_s, u"v"_s));
+        checkProtectedFiles();
     }
 
     void readsWritesAndRemovesKeysOfTheKeyring() {
@@ -108,6 +104,35 @@ private slots:
     }
 
 private:
+    static void checkProtectedFiles() {
+        const auto storage = systemCredentialStorage();
+        const QString key = u"office.password"_s;
+        QCOMPARE(storage->read(key), std::nullopt);
+        storage->remove(key);
+
+        storage->write(key, u"corr\u00e9ct horse"_s);
+        storage->write(u"other"_s, u"kept"_s);
+        QCOMPARE(storage->read(key), u"corr\u00e9ct horse"_s);
+        QDir folder(QDir::homePath() + u"/.config/tolvane-services/credentials"_s);
+        if (qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+            folder.setPath(qEnvironmentVariable("XDG_CONFIG_HOME") +
+                           u"/tolvane-services/credentials"_s);
+        for (const QFileInfo& file : folder.entryInfoList(QDir::Files)) {
+            QFile stored(file.filePath());
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            const QByteArray bytes = stored.readAll();
+            QVERIFY(!bytes.contains("horse") && !bytes.contains("kept"));
+        }
+        QCOMPARE(folder.entryList(QDir::Files).size(), 2);
+
+        storage->write(key, u"second"_s);
+        QCOMPARE(storage->read(key), u"second"_s);
+        storage->remove(key);
+        QCOMPARE(storage->read(key), std::nullopt);
+        QCOMPARE(storage->read(u"other"_s), u"kept"_s);
+        storage->remove(u"other"_s);
+    }
+
     void startBus() {
         if (m_bus.state() != QProcess::NotRunning)
             return;
