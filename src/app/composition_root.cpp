@@ -11,13 +11,45 @@
 #include "identity/legacy_identity_importer.h"
 #include "identity/secure_local_identity_repository.h"
 #include "platform/text_constant.h"
+#include "storage/office_database.h"
+#include "storage/postgres_schema.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
 namespace tolvane {
+
+inline constexpr auto officeBackupSentence =
+    u"An office's data is backed up on its server; this desk backs up only this computer's data.";
+
+// The stores and accounts of the office's server, as a desk uses them.
+struct CompositionRoot::OfficeServices {
+    OfficeServices(PostgresSettings settings, Clock& clock)
+        : database(std::move(settings))
+        , identity(database)
+        , repository(database, clock)
+        , signIn(identity, LocalPasswordHasher(), clock) {}
+
+    OfficeDatabase database;
+    SqlCipherLocalIdentityRepository identity;
+    SqlCipherCustomerJobRepository repository;
+    LocalSignInService signIn;
+};
+
+namespace {
+
+template <typename T> QFuture<T> failedFuture(const std::exception_ptr& failure) {
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(failure);
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace
 
 CompositionRoot::CompositionRoot(std::optional<QString> databaseRoot,
                                  std::unique_ptr<SecureCredentialStorage> credentialStorage,
@@ -123,10 +155,14 @@ void CompositionRoot::followPageCheck() {
 }
 
 QFuture<void> CompositionRoot::backUp(const QString& targetPath, const QString& passphrase) {
+    if (m_office)
+        return failedFuture<void>(std::make_exception_ptr(StateError(text(officeBackupSentence))));
     return m_recovery->backUp(targetPath, passphrase);
 }
 
 QFuture<void> CompositionRoot::restore(const QString& backupPath, const QString& passphrase) {
+    if (m_office)
+        return failedFuture<void>(std::make_exception_ptr(StateError(text(officeBackupSentence))));
     QFuture<void> restoring = m_recovery->restore(backupPath, passphrase);
     // Once the data is replaced, the window of the session before goes in
     // every case: the program starts again at sign-in, or at the failure
@@ -169,7 +205,7 @@ bool CompositionRoot::holdDataFolder() {
 
 // After a restore the services built before stay: they reach the database
 // through its connection at every step, and work still queued for them runs
-// against the restored data.
+// against the restored data. A desk kept on an office starts on its data.
 void CompositionRoot::buildServicesAndShowApplication() {
     if (!m_signInService) {
         m_identityRepository = std::make_unique<SqlCipherLocalIdentityRepository>(*m_database);
@@ -177,27 +213,152 @@ void CompositionRoot::buildServicesAndShowApplication() {
             std::make_unique<SqlCipherCustomerJobRepository>(*m_database, m_clock);
         m_signInService = std::make_unique<LocalSignInService>(*m_identityRepository,
                                                                LocalPasswordHasher(), m_clock);
+        try {
+            if (const std::optional<OfficeServerSettings> kept = keptSettings();
+                kept && kept->inUse)
+                replaceOfficeServices(kept);
+        } catch (const TolvaneError&) {
+            // Settings that cannot be read or used: the desk starts on this
+            // computer's data, and the next connect writes them anew.
+        }
     }
-    show(std::make_unique<TolvaneApp>(
-        WorkspaceServices{
-            .signInService = *m_signInService,
-            .database = *m_database,
-            .actingUserSeat = *m_customerJobRepository,
-            .executor = m_executor,
-            .customerJobs = *m_customerJobRepository,
-            .scheduling = *m_customerJobRepository,
-            .billing = *m_customerJobRepository,
-            .printing = m_printing,
-            .clock = m_clock,
-            .recovery = *this,
-            .files = *m_files,
-            .userAdministration =
-                [repository = m_identityRepository.get()](const LocalIdentity& signedIn) {
-                    return LocalUserAdministrationClient(*repository, LocalPasswordHasher(),
-                                                         signedIn);
-                },
-        },
-        m_accountsExist));
+    if (m_office)
+        show(std::make_unique<TolvaneApp>(officeWorkspaceServices()));
+    else
+        show(std::make_unique<TolvaneApp>(fileWorkspaceServices(), m_accountsExist));
+}
+
+WorkspaceServices CompositionRoot::fileWorkspaceServices() {
+    return WorkspaceServices{
+        .signInService = *m_signInService,
+        .database = *m_database,
+        .actingUserSeat = *m_customerJobRepository,
+        .executor = m_executor,
+        .customerJobs = *m_customerJobRepository,
+        .scheduling = *m_customerJobRepository,
+        .billing = *m_customerJobRepository,
+        .printing = m_printing,
+        .clock = m_clock,
+        .recovery = *this,
+        .files = *m_files,
+        .userAdministration =
+            [repository = m_identityRepository.get()](const LocalIdentity& signedIn) {
+                return LocalUserAdministrationClient(*repository, LocalPasswordHasher(), signedIn);
+            },
+        .officeServer = this,
+    };
+}
+
+WorkspaceServices CompositionRoot::officeWorkspaceServices() {
+    OfficeServices& office = *m_office;
+    return WorkspaceServices{
+        .signInService = office.signIn,
+        .database = office.database,
+        .actingUserSeat = office.repository,
+        .executor = m_executor,
+        .customerJobs = office.repository,
+        .scheduling = office.repository,
+        .billing = office.repository,
+        .printing = m_printing,
+        .clock = m_clock,
+        .recovery = *this,
+        .files = *m_files,
+        .userAdministration =
+            [repository = &office.identity](const LocalIdentity& signedIn) {
+                return LocalUserAdministrationClient(*repository, LocalPasswordHasher(), signedIn);
+            },
+        .officeServer = this,
+    };
+}
+
+QString CompositionRoot::officeSettingsFile() const {
+    return QFileInfo(m_keyStore->storageFile())
+        .dir()
+        .filePath(QString::fromUtf16(officeServerSettingsFileName));
+}
+
+std::optional<OfficeServerSettings> CompositionRoot::keptSettings() {
+    return readOfficeServerSettings(officeSettingsFile());
+}
+
+std::optional<QString> CompositionRoot::keptPassword() {
+    return readOfficeServerPassword(*m_credentialStorage);
+}
+
+// The connection is made on a thread of its own: the executor may be busy
+// with this computer's data, and a server far away takes its time to answer.
+QFuture<OfficeDatabaseState> CompositionRoot::check(const OfficeServerSettings& settings,
+                                                    const QString& password) {
+    return QtConcurrent::run([settings, password] {
+        return checkOfficeServer(postgresSettingsFor(settings, password));
+    });
+}
+
+QFuture<void> CompositionRoot::setUp(const OfficeServerSettings& settings,
+                                     const QString& password) {
+    return QtConcurrent::run([settings, password] {
+        PostgresConnection connection(postgresSettingsFor(settings, password));
+        if (postgresSchemaPresent(connection))
+            throw StateError(text(officeNotEmptySentence));
+        openPostgresSchema(connection);
+    });
+}
+
+// On the executor, which owns this computer's file; the move only reads it.
+QFuture<BusinessMoveResult> CompositionRoot::moveBusiness(const OfficeServerSettings& settings,
+                                                          const QString& password,
+                                                          BusinessMoveProgress progress) {
+    if (m_office)
+        return failedFuture<BusinessMoveResult>(
+            std::make_exception_ptr(StateError(text(officeNotEmptySentence))));
+    return m_executor.run(
+        [settings, password, database = m_database.get(), progress = std::move(progress)] {
+            PostgresConnection office(postgresSettingsFor(settings, password));
+            openPostgresSchema(office);
+            return moveBusinessToOffice(database->connection(), office, progress);
+        });
+}
+
+void CompositionRoot::useOffice(const OfficeServerSettings& settings, const QString& password) {
+    // Refuses incomplete settings before anything is kept.
+    postgresSettingsFor(settings, password);
+    writeOfficeServerPassword(*m_credentialStorage, password);
+    OfficeServerSettings inUse = settings;
+    inUse.inUse = true;
+    writeOfficeServerSettings(officeSettingsFile(), inUse);
+    replaceOfficeServices(inUse);
+    showAfterCurrentEvent([this] { return officeWorkspaceServices(); });
+}
+
+void CompositionRoot::useThisComputer() {
+    if (std::optional<OfficeServerSettings> kept = keptSettings()) {
+        kept->inUse = false;
+        writeOfficeServerSettings(officeSettingsFile(), *kept);
+    }
+    replaceOfficeServices(std::nullopt);
+    showAfterCurrentEvent([this] { return fileWorkspaceServices(); });
+}
+
+// The request comes from a screen of the window that goes, so the window is
+// replaced once that screen's work is done.
+void CompositionRoot::showAfterCurrentEvent(std::function<WorkspaceServices()> services) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, services = std::move(services)] { show(std::make_unique<TolvaneApp>(services())); },
+        Qt::QueuedConnection);
+}
+
+void CompositionRoot::replaceOfficeServices(const std::optional<OfficeServerSettings>& settings) {
+    if (m_office) {
+        // Work queued for the old services still runs against them; they go
+        // after it, on the executor that owns their connection.
+        m_executor.run([retired = std::move(m_office)] {});
+    }
+    if (settings) {
+        const std::optional<QString> password = keptPassword();
+        m_office = std::make_shared<OfficeServices>(
+            postgresSettingsFor(*settings, password.value_or(QString())), m_clock);
+    }
 }
 
 // A restore is offered only while this copy holds the data folder. The files

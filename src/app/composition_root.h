@@ -3,6 +3,8 @@
 #include "gui/backup/executor_database_recovery.h"
 #include "gui/database_executor.h"
 #include "gui/files/file_chooser.h"
+#include "gui/pages/office_server_link.h"
+#include "gui/pages/workspace_services.h"
 #include "gui/printing/qt_print_service.h"
 #include "identity/local_sign_in_service.h"
 #include "identity/sqlcipher_local_identity_repository.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -28,8 +31,10 @@ namespace tolvane {
 // database once and shows the root application, or the startup failure
 // screen when anything from the open onwards fails. A restore from a backup
 // starts the program again from the open, with the same executor and the
-// data folder still held.
-class CompositionRoot final : public QObject, public DatabaseRecovery {
+// data folder still held. A desk kept on an office's server shows the root
+// application over the server's data instead; the file stays open beside it,
+// so the desk can go back to it at once.
+class CompositionRoot final : public QObject, public DatabaseRecovery, public OfficeServerLink {
     Q_OBJECT
 
 public:
@@ -55,11 +60,32 @@ public:
     // the startup failure screen replaces the window.
     QFuture<void> restore(const QString& backupPath, const QString& passphrase) override;
 
+    bool inOffice() const override { return m_office != nullptr; }
+    std::optional<OfficeServerSettings> keptSettings() override;
+    std::optional<QString> keptPassword() override;
+    QFuture<OfficeDatabaseState> check(const OfficeServerSettings& settings,
+                                       const QString& password) override;
+    QFuture<void> setUp(const OfficeServerSettings& settings, const QString& password) override;
+    QFuture<BusinessMoveResult> moveBusiness(const OfficeServerSettings& settings,
+                                             const QString& password,
+                                             BusinessMoveProgress progress) override;
+    void useOffice(const OfficeServerSettings& settings, const QString& password) override;
+    void useThisComputer() override;
+
 signals:
     // The root window is shown.
     void started();
 
 private:
+    struct OfficeServices;
+
+    QString officeSettingsFile() const;
+    // Replaces the office's services by new ones over the settings, or by
+    // none; the ones replaced go once the work queued for them has run.
+    void replaceOfficeServices(const std::optional<OfficeServerSettings>& settings);
+    void showAfterCurrentEvent(std::function<WorkspaceServices()> services);
+    WorkspaceServices fileWorkspaceServices();
+    WorkspaceServices officeWorkspaceServices();
     bool holdDataFolder();
     // On the worker: the open of a start, then the earlier release's accounts.
     void openAndImport();
@@ -99,6 +125,8 @@ private:
     // The check cannot be stopped part way (the engine reads the whole file in
     // one call): closing the program meanwhile lets it end, then joins it.
     std::jthread m_pageCheckThread;
+    // The office's services while the desk works on its data.
+    std::shared_ptr<OfficeServices> m_office;
     // Declared after the services it runs against, so it is stopped first.
     DatabaseExecutor m_executor;
     std::unique_ptr<QWidget> m_window;

@@ -1,6 +1,7 @@
 #include "identity/sqlcipher_local_identity_repository.h"
 #include "identity/identity_messages.h"
 #include "platform/errors.h"
+#include "storage/sql_dialect.h"
 #include "storage/upsert.h"
 
 #include <nlohmann/json.hpp>
@@ -64,7 +65,7 @@ LocalIdentity identityFromRow(const SqlRow& row) {
     };
 }
 
-void saveWith(SqliteConnection& connection, const LocalIdentity& identity) {
+void saveWith(DatabaseConnection& connection, const LocalIdentity& identity) {
     connection.execute(saveStatement(),
                        {identity.userId, normalizedLoginName(identity.loginName),
                         identity.displayName, identity.role, identity.accountMode,
@@ -74,14 +75,15 @@ void saveWith(SqliteConnection& connection, const LocalIdentity& identity) {
                         optionalInstant(identity.lastTrustedAt)});
 }
 
-void requireOneChangedAccount(const SqliteConnection& connection) {
+void requireOneChangedAccount(const DatabaseConnection& connection) {
     if (connection.changes() == 0)
         throw StateError(QString::fromUtf16(localUserNotFoundSentence));
 }
 
 } // namespace
 
-SqlCipherLocalIdentityRepository::SqlCipherLocalIdentityRepository(ConnectionSource& database)
+SqlCipherLocalIdentityRepository::SqlCipherLocalIdentityRepository(
+    DatabaseConnectionSource& database)
     : m_database(database) {}
 
 bool SqlCipherLocalIdentityRepository::hasAccounts() {
@@ -91,15 +93,26 @@ bool SqlCipherLocalIdentityRepository::hasAccounts() {
 }
 
 std::vector<LocalIdentity> SqlCipherLocalIdentityRepository::listAccounts() {
-    return m_database.connection().queryAll(
-        "SELECT * FROM local_user ORDER BY login_name COLLATE NOCASE;", {}, identityFromRow);
+    DatabaseConnection& connection = m_database.connection();
+    const SqlDialect& dialect = sqlDialect(connection.engine());
+    return connection.queryAll(std::string("SELECT * FROM local_user ORDER BY ")
+                                   .append(dialect.orderIgnoringCaseOpen)
+                                   .append("login_name")
+                                   .append(dialect.orderIgnoringCaseClose)
+                                   .append(";"),
+                               {}, identityFromRow);
 }
 
 std::optional<LocalIdentity>
 SqlCipherLocalIdentityRepository::findByLoginName(const QString& loginName) {
-    return m_database.connection().queryOne(
-        "SELECT * FROM local_user WHERE login_name = ? COLLATE NOCASE LIMIT 1;",
-        {loginName.trimmed()}, identityFromRow);
+    DatabaseConnection& connection = m_database.connection();
+    const SqlDialect& dialect = sqlDialect(connection.engine());
+    return connection.queryOne(std::string("SELECT * FROM local_user WHERE ")
+                                   .append(dialect.equalIgnoringCaseOpen)
+                                   .append("login_name")
+                                   .append(dialect.equalIgnoringCaseClose)
+                                   .append(" LIMIT 1;"),
+                               {loginName.trimmed()}, identityFromRow);
 }
 
 std::optional<LocalIdentity> SqlCipherLocalIdentityRepository::findByUserId(const QString& userId) {
@@ -112,7 +125,7 @@ void SqlCipherLocalIdentityRepository::save(const LocalIdentity& identity) {
 }
 
 void SqlCipherLocalIdentityRepository::setEnabled(const QString& userId, bool enabled) {
-    SqliteConnection& connection = m_database.connection();
+    DatabaseConnection& connection = m_database.connection();
     connection.execute("UPDATE local_user SET enabled = ? WHERE user_id = ?;",
                        {flag(enabled), userId});
     requireOneChangedAccount(connection);
@@ -120,7 +133,7 @@ void SqlCipherLocalIdentityRepository::setEnabled(const QString& userId, bool en
 
 void SqlCipherLocalIdentityRepository::setPassword(const QString& userId,
                                                    const HashedPassword& password) {
-    SqliteConnection& connection = m_database.connection();
+    DatabaseConnection& connection = m_database.connection();
     connection.execute(
         "UPDATE local_user SET password_salt = ?, password_hash = ? WHERE user_id = ?;",
         {password.salt, password.hash, userId});
@@ -129,7 +142,7 @@ void SqlCipherLocalIdentityRepository::setPassword(const QString& userId,
 
 void SqlCipherLocalIdentityRepository::importAccounts(
     const std::vector<LocalIdentity>& identities) {
-    runInTransaction(m_database, [&](SqliteConnection& connection) {
+    runInTransaction(m_database, [&](DatabaseConnection& connection) {
         for (const auto& identity : identities)
             saveWith(connection, identity);
         for (const auto& identity : identities) {

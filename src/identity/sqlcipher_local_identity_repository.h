@@ -9,12 +9,12 @@
 
 namespace tolvane {
 
-// Accounts kept in the local_user table of the encrypted database. Every
-// operation takes the connection first and throws the "not open" state error
-// when there is none.
+// Accounts kept in the local_user table, of the encrypted file or of the
+// office's server. Every operation takes the connection first and throws the
+// "not open" state error when there is none.
 class SqlCipherLocalIdentityRepository final : public LocalIdentityRepository {
 public:
-    explicit SqlCipherLocalIdentityRepository(ConnectionSource& database);
+    explicit SqlCipherLocalIdentityRepository(DatabaseConnectionSource& database);
 
     bool hasAccounts();
     std::vector<LocalIdentity> listAccounts() override;
@@ -36,14 +36,15 @@ public:
     void importAccounts(const std::vector<LocalIdentity>& identities);
 
     // Runs body() in one write transaction; the repository's calls inside it
-    // read and write within that transaction.
+    // read and write within that transaction. On a server the body may run
+    // again after losing to another desk, so it does database work only.
     template <typename Body> decltype(auto) inTransaction(Body&& body) {
         return runInTransaction(m_database,
-                                [&](SqliteConnection&) -> decltype(auto) { return body(); });
+                                [&](DatabaseConnection&) -> decltype(auto) { return body(); });
     }
 
 private:
-    ConnectionSource& m_database;
+    DatabaseConnectionSource& m_database;
 };
 
 } // namespace tolvane

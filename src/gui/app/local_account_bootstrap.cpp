@@ -5,6 +5,8 @@
 #include "gui/deliver.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/identity/initial_account_setup_screen.h"
+#include "gui/office/office_place_footer.h"
+#include "gui/pages/office_server_link.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/material_icons.h"
 #include "gui/widgets/progress_ring.h"
@@ -31,7 +33,7 @@ QWidget* progressPage() {
     return page;
 }
 
-QWidget* unavailablePage(QPushButton* tryAgain) {
+QWidget* unavailablePage(QPushButton* tryAgain, QWidget* footer) {
     auto* page = new QWidget;
     page->setObjectName(u"storageUnavailablePage"_s);
     auto* icon = new QLabel(page);
@@ -46,6 +48,8 @@ QWidget* unavailablePage(QPushButton* tryAgain) {
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(text);
     layout->addWidget(tryAgain, 0, Qt::AlignHCenter);
+    if (footer)
+        layout->addWidget(footer, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return page;
 }
@@ -63,7 +67,13 @@ LocalAccountBootstrap::LocalAccountBootstrap(WorkspaceServices services,
     tryAgain->setIcon(materialIcon(glyph::refresh, theme::primary()));
     connect(tryAgain, &QPushButton::clicked, this, &LocalAccountBootstrap::checkAccounts);
     m_progressPage = progressPage();
-    m_unavailablePage = unavailablePage(tryAgain);
+    // On an office's server the page says why it cannot be reached, and
+    // offers the way back to this computer's data.
+    const bool inOffice = m_services.officeServer && m_services.officeServer->inOffice();
+    m_unavailablePage = unavailablePage(
+        tryAgain, inOffice ? new OfficePlaceFooter(*m_services.officeServer, m_services.files,
+                                                   OfficeServerChoices{})
+                           : nullptr);
     m_stack->addWidget(m_progressPage);
     m_stack->addWidget(m_unavailablePage);
     if (!accountsExist)
@@ -81,12 +91,22 @@ void LocalAccountBootstrap::checkAccounts() {
             return service.hasAccounts();
         }),
         [this](bool hasAccounts) { hasAccounts ? showGate() : showSetup(); },
-        [this] { showPage(m_unavailablePage); });
+        [this](const std::exception_ptr& failure) {
+            if (m_services.officeServer && m_services.officeServer->inOffice())
+                m_unavailablePage->findChild<QLabel*>(u"messageLabel"_s)
+                    ->setText(failureText(failure));
+            showPage(m_unavailablePage);
+        });
 }
 
 void LocalAccountBootstrap::showSetup() {
+    // No accounts yet: whoever sets up this desk may also set up an office.
+    QWidget* footer = nullptr;
+    if (m_services.officeServer)
+        footer = new OfficePlaceFooter(*m_services.officeServer, m_services.files,
+                                       OfficeServerChoices{.maySetUp = true, .mayMove = false});
     auto* setup =
-        new InitialAccountSetupScreen(m_services.signInService, m_services.executor, this);
+        new InitialAccountSetupScreen(m_services.signInService, m_services.executor, footer, this);
     connect(setup, &InitialAccountSetupScreen::accountCreated, this,
             &LocalAccountBootstrap::showGate);
     m_setup = setup;

@@ -3,6 +3,7 @@
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
 #include "gui/identity/identity_screen_texts.h"
+#include "gui/office/office_place_footer.h"
 #include "gui/widgets/buttons.h"
 #include "gui/widgets/card_frame.h"
 #include "gui/widgets/centered_page.h"
@@ -57,6 +58,9 @@ LocalSignInGate::LocalSignInGate(WorkspaceServices services, QWidget* parent)
     layout->addSpacing(4);
     layout->addWidget(m_signInButton);
     layout->addWidget(m_message);
+    if (m_services.officeServer)
+        layout->addWidget(new OfficePlaceFooter(*m_services.officeServer, m_services.files,
+                                                OfficeServerChoices{}, card));
     setTitledCenteredLayout(m_form, QString::fromUtf16(applicationTitle), card, signInColumnWidth);
     m_stack->addWidget(m_form);
 

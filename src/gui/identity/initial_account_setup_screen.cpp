@@ -27,7 +27,8 @@ constexpr int setupColumnWidth = 460;
 } // namespace
 
 InitialAccountSetupScreen::InitialAccountSetupScreen(LocalSignInService& service,
-                                                     DatabaseExecutor& executor, QWidget* parent)
+                                                     DatabaseExecutor& executor, QWidget* footer,
+                                                     QWidget* parent)
     : QWidget(parent)
     , m_service(service)
     , m_executor(executor) {
@@ -65,6 +66,8 @@ InitialAccountSetupScreen::InitialAccountSetupScreen(LocalSignInService& service
     layout->addSpacing(4);
     layout->addWidget(m_createButton);
     layout->addWidget(m_message);
+    if (footer)
+        layout->addWidget(footer);
     setTitledCenteredLayout(this, QString::fromUtf16(applicationTitle), card, setupColumnWidth);
 
     setFocusProxy(m_loginName);
@@ -94,12 +97,12 @@ void InitialAccountSetupScreen::create() {
     showMessage(QString());
     deliver(
         this,
-        m_executor.run([&service = m_service, displayName, loginName, password,
-                        userId = newIdentifier()] {
-            return service
-                .createInitialStandaloneAdministrator(displayName, loginName, password, userId)
-                .loginName;
-        }),
+        m_executor.run(
+            [&service = m_service, displayName, loginName, password, userId = newIdentifier()] {
+                return service
+                    .createInitialStandaloneAdministrator(displayName, loginName, password, userId)
+                    .loginName;
+            }),
         [this](const QString& storedLoginName) { emit accountCreated(storedLoginName); },
         [this] {
             setBusy(false);

@@ -17,8 +17,9 @@ class InitialAccountSetupScreen : public QWidget {
     Q_OBJECT
 
 public:
+    // The footer, when given, goes under the form.
     InitialAccountSetupScreen(LocalSignInService& service, DatabaseExecutor& executor,
-                              QWidget* parent = nullptr);
+                              QWidget* footer = nullptr, QWidget* parent = nullptr);
 
 signals:
     // The first administrator was stored under this login name.

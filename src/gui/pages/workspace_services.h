@@ -15,6 +15,7 @@ class DatabaseExecutor;
 class DatabaseRecovery;
 class FileChooser;
 class LocalSignInService;
+class OfficeServerLink;
 class PrintService;
 class SchedulingRepository;
 
@@ -40,6 +41,9 @@ struct WorkspaceServices {
     FileChooser& files;
     // The user administration client acting for the signed-in account.
     std::function<LocalUserAdministrationClient(const LocalIdentity& signedIn)> userAdministration;
+    // Where the desk's data lives and the way to change it; none where the
+    // opener offers no office.
+    OfficeServerLink* officeServer = nullptr;
 };
 
 } // namespace tolvane

@@ -2,6 +2,9 @@
 
 #include "gui/calendar/calendar_screen.h"
 #include "gui/database_executor.h"
+#include "gui/office/office_place_footer.h"
+#include "gui/office/office_texts.h"
+#include "gui/pages/office_server_link.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/jobs/job_list_screen.h"
 #include "gui/pages/page_stack.h"
@@ -98,6 +101,11 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     m_passwordAction = m_accountMenu->addAction(QString::fromUtf16(changePasswordText));
     m_passwordAction->setObjectName(u"changePasswordAction"_s);
     m_passwordAction->setData(QString::fromUtf16(passwordMenuValue));
+    if (m_services.officeServer && canManageUsers()) {
+        QAction* office = m_accountMenu->addAction(QString::fromUtf16(officeServerMenuText));
+        office->setObjectName(u"officeServerAction"_s);
+        office->setData(QString::fromUtf16(officeServerMenuValue));
+    }
     m_accountMenu->addSeparator();
     m_signOutAction = m_accountMenu->addAction(QString::fromUtf16(signOutText));
     m_signOutAction->setObjectName(u"signOutAction"_s);
@@ -235,6 +243,13 @@ void ProjectFoundationScreen::chooseAccountMenuEntry(const QString& value) {
         showPasswordForm();
     } else if (value == signOutMenuValue) {
         emit signOutRequested();
+    } else if (value == officeServerMenuValue && m_services.officeServer) {
+        // An administrator may fill an empty office, and move this computer's
+        // business into it while working on this computer's data.
+        openOfficeServerDialog(
+            *m_services.officeServer, m_services.files,
+            OfficeServerChoices{.maySetUp = true, .mayMove = !m_services.officeServer->inOffice()},
+            window());
     }
 }
 

@@ -13,6 +13,7 @@ inline constexpr auto accountMenuTooltip = u"Account menu";
 inline constexpr auto signOutText = u"Sign out";
 inline constexpr auto passwordMenuValue = u"password";
 inline constexpr auto signOutMenuValue = u"sign_out";
+inline constexpr auto officeServerMenuValue = u"office_server";
 
 inline constexpr auto welcomePrefix = u"Welcome, ";
 inline constexpr auto chooseWorkspaceText = u"Choose a workspace from the navigation panel.";

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "gui/office/office_server_dialog.h"
+
+#include <QWidget>
+
+namespace tolvane {
+
+// The line under the sign-in and setup forms that says whose data the desk
+// works on, with the way to an office's server.
+class OfficePlaceFooter : public QWidget {
+    Q_OBJECT
+
+public:
+    OfficePlaceFooter(OfficeServerLink& link, FileChooser& files, OfficeServerChoices choices,
+                      QWidget* parent = nullptr);
+};
+
+// Opens the office server dialog over the parent; it goes when closed.
+void openOfficeServerDialog(OfficeServerLink& link, FileChooser& files, OfficeServerChoices choices,
+                            QWidget* parent);
+
+} // namespace tolvane
