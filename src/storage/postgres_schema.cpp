@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "storage/derived_schema.h"
 #include "storage/migration_steps.h"
+#include "storage/office_change_listener.h"
 #include "storage/reading_indexes.h"
 #include "storage/schema_migration.h"
 #include "storage/schema_tables.h"
@@ -437,6 +438,48 @@ void appendDerivedTrigger(std::vector<std::string>& statements,
     statements.push_back(statement + " EXECUTE FUNCTION " + trigger.name + "();");
 }
 
+// Desks listening on the office's channel learn which area another desk
+// changed. The server delivers a notification at commit, once per channel and
+// payload in a transaction, and none for a rollback, so one per statement is
+// enough.
+constexpr std::string_view createNotifyChangeFunction = R"sql(
+CREATE FUNCTION notify_change() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_notify(TG_ARGV[0], TG_ARGV[1]);
+    RETURN NULL;
+END;
+$$;)sql";
+
+// The tables whose writes other desks' screens show, and the area of each.
+constexpr std::array<std::pair<std::string_view, ChangeArea>, 10> notifyingTables{{
+    {"address", ChangeArea::jobs},
+    {"customer", ChangeArea::jobs},
+    {"customer_service_address", ChangeArea::jobs},
+    {"job", ChangeArea::jobs},
+    {"appointment", ChangeArea::appointments},
+    {"job_event", ChangeArea::history},
+    {"billing_entry", ChangeArea::billing},
+    {"invoice", ChangeArea::billing},
+    {"account_payment", ChangeArea::billing},
+    {"payment_allocation", ChangeArea::billing},
+}};
+
+constexpr std::string_view notifyFunctionPresent =
+    "SELECT count(*) AS n FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace s ON s.oid = "
+    "p.pronamespace WHERE s.nspname = current_schema() AND p.proname = 'notify_change';";
+
+std::vector<std::string> changeNoticeStatements() {
+    std::vector<std::string> statements{std::string(createNotifyChangeFunction)};
+    for (const auto& [table, area] : notifyingTables)
+        statements.push_back(
+            "CREATE TRIGGER " + std::string(table) +
+            "_notify_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + std::string(table) +
+            " FOR EACH STATEMENT EXECUTE FUNCTION "
+            "notify_change(" +
+            quoted(officeChangeChannel) + ", " + quoted(changeAreaName(area)) + ");");
+    return statements;
+}
+
 // Serialises the desks that open the same database for the first time, so
 // one creates the schema and the others find it (a transaction-level
 // advisory lock, released by the COMMIT or ROLLBACK).
@@ -540,31 +583,19 @@ std::vector<std::string> postgresSchemaStatements() {
         appendDerivedTrigger(statements, trigger);
     for (const schema::DerivedTrigger& trigger : schema::storedBalanceTriggers(postgresDialect))
         appendDerivedTrigger(statements, trigger);
+    for (std::string& statement : changeNoticeStatements())
+        statements.push_back(std::move(statement));
     return statements;
 }
 
-} // namespace
-
-void openPostgresSchema(DatabaseConnection& connection) {
-    if (connection.engine() != DatabaseEngine::postgresql)
-        throw InvalidArgument(u"connection"_s, u"not a PostgreSQL connection"_s);
-    // The usual open reads the version and writes nothing.
-    if (postgresSchemaPresent(connection))
-        return;
-    // Read committed, so that after waiting for the lock the check sees what
-    // another desk created meanwhile.
+// Runs the body in a transaction holding the schema lock. Read committed, so
+// that after waiting for the lock the body sees what another desk created
+// meanwhile.
+template <typename Body> void underSchemaLock(DatabaseConnection& connection, Body body) {
     connection.execute("BEGIN ISOLATION LEVEL READ COMMITTED;");
     try {
         connection.execute(lockSchemaCreation, {schemaCreationLockKey});
-        if (!postgresSchemaPresent(connection)) {
-            for (const std::string& statement : postgresSchemaStatements())
-                connection.execute(statement);
-            for (const QStringView roleName : migration::localRoleNames)
-                connection.execute("INSERT INTO local_role (role_name) VALUES (?);",
-                                   {roleName.toString()});
-            connection.execute("INSERT INTO schema_version (version) VALUES (?);",
-                               {std::int64_t{currentSchemaVersion}});
-        }
+        body();
         connection.execute("COMMIT;");
     } catch (...) {
         // The statement's own failure is what the caller needs.
@@ -576,6 +607,37 @@ void openPostgresSchema(DatabaseConnection& connection) {
         }
         throw;
     }
+}
+
+} // namespace
+
+void openPostgresSchema(DatabaseConnection& connection) {
+    if (connection.engine() != DatabaseEngine::postgresql)
+        throw InvalidArgument(u"connection"_s, u"not a PostgreSQL connection"_s);
+    // The usual open reads the version and writes nothing. A database made
+    // before the schema told the desks of its changes gets the notices once.
+    if (postgresSchemaPresent(connection)) {
+        if (countOf(connection, notifyFunctionPresent) != 0)
+            return;
+        underSchemaLock(connection, [&] {
+            if (countOf(connection, notifyFunctionPresent) != 0)
+                return;
+            for (const std::string& statement : changeNoticeStatements())
+                connection.execute(statement);
+        });
+        return;
+    }
+    underSchemaLock(connection, [&] {
+        if (postgresSchemaPresent(connection))
+            return;
+        for (const std::string& statement : postgresSchemaStatements())
+            connection.execute(statement);
+        for (const QStringView roleName : migration::localRoleNames)
+            connection.execute("INSERT INTO local_role (role_name) VALUES (?);",
+                               {roleName.toString()});
+        connection.execute("INSERT INTO schema_version (version) VALUES (?);",
+                           {std::int64_t{currentSchemaVersion}});
+    });
 }
 
 } // namespace tolvane

@@ -355,8 +355,10 @@ private slots:
         QVERIFY(serverIndexes.removeOne(u"job_search_text_trigrams"_s));
         QCOMPARE(serverIndexes, fileIndexes);
 
+        // The server alone tells the other desks of changes.
         QCOMPARE(officeTextsOf(serverDb, "SELECT tgname::text AS t FROM pg_trigger WHERE NOT "
-                                         "tgisinternal ORDER BY 1;"),
+                                         "tgisinternal AND tgname NOT LIKE '%\\_notify\\_change' "
+                                         "ORDER BY 1;"),
                  officeTextsOf(fileDb, "SELECT name AS t FROM sqlite_schema WHERE type = 'trigger' "
                                        "ORDER BY name;"));
         QCOMPARE(

@@ -24,6 +24,7 @@ class ThrowawayServer {
 public:
     ThrowawayServer();
     std::unique_ptr<PostgresConnection> connect() const;
+    const PostgresSettings& settings() const { return m_settings; }
 
 private:
     PostgresSettings m_settings;
