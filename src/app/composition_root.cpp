@@ -379,6 +379,8 @@ void CompositionRoot::showStartupFailure(const QString& notice) {
 void CompositionRoot::show(std::unique_ptr<QWidget> window) {
     m_window = std::move(window);
     m_window->show();
+    // A window that replaces another takes the keyboard as the first one did.
+    m_window->activateWindow();
     emit started();
 }
 

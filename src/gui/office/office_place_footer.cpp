@@ -15,19 +15,15 @@ namespace tolvane {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Which office the desk works on, read from the kept settings.
-QString officePlace(OfficeServerLink& link) {
+QString officePlaceText(OfficeServerLink& link) {
     try {
         if (const std::optional<OfficeServerSettings> kept = link.keptSettings())
-            return text(workingInOfficeText).arg(kept->databaseName, kept->host);
+            return text(officePlaceFormat).arg(kept->databaseName, kept->host);
     } catch (const TolvaneError&) {
+        // Unreadable settings: the place goes unnamed.
     }
     return {};
 }
-
-} // namespace
 
 OfficePlaceFooter::OfficePlaceFooter(OfficeServerLink& link, FileChooser& files,
                                      OfficeServerChoices choices, QWidget* parent)
@@ -38,8 +34,8 @@ OfficePlaceFooter::OfficePlaceFooter(OfficeServerLink& link, FileChooser& files,
     layout->setSpacing(4);
     const bool inOffice = link.inOffice();
     if (inOffice) {
-        auto* place =
-            styledLabel(officePlace(link), TextStyle::secondary, u"officePlaceLabel"_s, this);
+        auto* place = styledLabel(text(workingInOfficeText).arg(officePlaceText(link)),
+                                  TextStyle::secondary, u"officePlaceLabel"_s, this);
         place->setWordWrap(true);
         layout->addWidget(place);
     }

@@ -16,6 +16,10 @@ public:
                       QWidget* parent = nullptr);
 };
 
+// "<database> on <host>" for the office the desk works on, from the kept
+// settings; empty when they cannot be read.
+QString officePlaceText(OfficeServerLink& link);
+
 // Opens the office server dialog over the parent; it goes when closed.
 void openOfficeServerDialog(OfficeServerLink& link, FileChooser& files, OfficeServerChoices choices,
                             QWidget* parent);

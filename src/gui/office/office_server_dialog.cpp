@@ -202,9 +202,9 @@ void OfficeServerDialog::setUpOffice() {
     deliver(
         this, m_link.setUp(*settings, m_password->text()),
         [this] {
-            setBusy(false);
             m_setUp->hide();
             m_move->hide();
+            setBusy(false);
             showMessage(text(officeSetUpMessage), false);
         },
         [this](const std::exception_ptr& failure) {
@@ -237,14 +237,16 @@ void OfficeServerDialog::moveBusiness() {
         [this](const BusinessMoveResult& result) {
             m_progressTimer->stop();
             m_moving = false;
-            setBusy(false);
             m_progress->hide();
+            if (!result.canceled) {
+                m_setUp->hide();
+                m_move->hide();
+            }
+            setBusy(false);
             if (result.canceled) {
                 showMessage(text(officeMoveCanceledMessage), false);
                 return;
             }
-            m_setUp->hide();
-            m_move->hide();
             showMessage(text(officeMovedMessage).arg(result.rowsCopied), false);
         },
         [this](const std::exception_ptr& failure) {

@@ -39,6 +39,8 @@ inline constexpr auto officeMovedMessage =
     u"use the office's data; the moved accounts sign in with their passwords.";
 inline constexpr auto officeMoveCanceledMessage =
     u"The move was canceled. The office database is as empty as before.";
-inline constexpr auto workingInOfficeText = u"Office: %1 on %2";
+inline constexpr auto officePlaceFormat = u"%1 on %2";
+inline constexpr auto workingInOfficeText = u"Office: %1";
+inline constexpr auto officeDatabaseText = u"Office server database";
 
 } // namespace tolvane

@@ -39,14 +39,14 @@ HomePage::HomePage(QWidget* parent)
     m_status->hide();
     m_accountCard = new SummaryCard(u"signedInAccountCard"_s, glyph::person,
                                     QString::fromUtf16(signedInAccountLabel), m_overview);
-    auto* dataCard = new SummaryCard(u"applicationDataCard"_s, glyph::storage,
-                                     QString::fromUtf16(applicationDataLabel), m_overview);
-    dataCard->setLines(QString::fromUtf16(encryptedDatabaseText),
-                       QString::fromUtf16(standaloneInstallationText));
+    m_dataCard = new SummaryCard(u"applicationDataCard"_s, glyph::storage,
+                                 QString::fromUtf16(applicationDataLabel), m_overview);
+    m_dataCard->setLines(QString::fromUtf16(encryptedDatabaseText),
+                         QString::fromUtf16(standaloneInstallationText));
     auto* summaries = new QBoxLayout(QBoxLayout::LeftToRight);
     summaries->setSpacing(16);
     summaries->addWidget(m_accountCard, 1);
-    summaries->addWidget(dataCard, 1);
+    summaries->addWidget(m_dataCard, 1);
     stackWhenNarrow(this, summaries, summaryWrapWidth);
 
     auto* overviewLayout = new QVBoxLayout(m_overview);
@@ -84,6 +84,10 @@ HomePage::HomePage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(centeredPage(column, homeColumnWidth, Qt::AlignTop, this));
+}
+
+void HomePage::setDataPlace(const QString& kind, const QString& place) {
+    m_dataCard->setLines(kind, place);
 }
 
 void HomePage::setIdentity(const LocalIdentity& identity) {

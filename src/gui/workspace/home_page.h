@@ -24,6 +24,8 @@ public:
     explicit HomePage(QWidget* parent = nullptr);
 
     void setIdentity(const LocalIdentity& identity);
+    // Where the data lives, when it is not this computer's encrypted file.
+    void setDataPlace(const QString& kind, const QString& place);
     // No text hides the status card.
     void setStatus(const std::optional<QString>& text, StatusKind kind);
     // The shown form, for its host to connect to.
@@ -32,12 +34,12 @@ public:
     void hidePasswordForm();
     bool isPasswordFormShown() const { return m_passwordForm != nullptr; }
 
-protected:
 private:
     QWidget* m_overview;
     QLabel* m_welcome;
     StatusCard* m_status;
     SummaryCard* m_accountCard;
+    SummaryCard* m_dataCard;
     QWidget* m_passwordArea;
     CardFrame* m_passwordCard;
     QLabel* m_passwordHeading;

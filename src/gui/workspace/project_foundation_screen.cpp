@@ -129,6 +129,9 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     m_sections = new QStackedWidget(this);
     m_sections->setObjectName(u"sectionStack"_s);
     m_home = new HomePage(m_sections);
+    if (m_services.officeServer && m_services.officeServer->inOffice())
+        m_home->setDataPlace(QString::fromUtf16(officeDatabaseText),
+                             officePlaceText(*m_services.officeServer));
     m_sections->addWidget(m_home);
     m_pages = new PageStack(m_sections, this);
     m_jobs = new VisitedSection(QString::fromUtf16(sections[jobs].pageObjectName),
