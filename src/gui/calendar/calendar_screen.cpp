@@ -9,6 +9,7 @@
 #include "gui/deliver.h"
 #include "gui/jobs/job_edit_screen.h"
 #include "gui/jobs/job_entry_screen.h"
+#include "gui/pages/change_notices.h"
 #include "gui/pages/page_stack.h"
 #include "gui/scheduling/appointment_period_dialog.h"
 #include "gui/widgets/activating_list_view.h"
@@ -211,7 +212,7 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
 
     connect(m_previousMonth, &QToolButton::clicked, this, [this] { changeMonth(-1); });
     connect(m_nextMonth, &QToolButton::clicked, this, [this] { changeMonth(1); });
-    connect(monthRetry, &QPushButton::clicked, this, &CalendarScreen::loadMonth);
+    connect(monthRetry, &QPushButton::clicked, this, [this] { loadMonth(); });
     connect(m_grid, &MonthGrid::daySelected, this, &CalendarScreen::selectDate);
     connect(m_dayRetry, &QPushButton::clicked, this, [this] {
         if (!busy())
@@ -221,6 +222,15 @@ CalendarScreen::CalendarScreen(WorkspaceServices services, PageStack& pages, QWi
         connect(card, &PeriodCard::scheduleRequested, this, &CalendarScreen::schedule);
     connect(m_jobList, &ActivatingListView::rowActivated, this,
             [this](const QModelIndex& index) { openScheduledJob(m_jobs->job(index.row())); });
+
+    // Another desk's bookings and jobs show in the month and the day.
+    new ChangeFollower(
+        this, m_services.changeNotices, {ChangeArea::appointments, ChangeArea::jobs},
+        [this] { return !m_opening; },
+        [this] {
+            load(true);
+            loadMonth(true);
+        });
 
     load();
     loadMonth();
@@ -236,24 +246,35 @@ void CalendarScreen::changeEvent(QEvent* event) {
         showMonth();
 }
 
-void CalendarScreen::load() {
+void CalendarScreen::load(bool keepShown) {
+    keepShown = keepShown && !m_dayLoading && !m_dayFailed && m_availability;
     const int request = ++m_dayRequest;
-    m_dayLoading = true;
-    m_dayFailed = false;
-    m_availability.reset();
-    m_jobs->setJobs({});
-    showState();
+    if (!keepShown) {
+        m_dayLoading = true;
+        m_dayFailed = false;
+        m_availability.reset();
+        m_jobs->setJobs({});
+        showState();
+    }
     deliver(
         this, m_services.executor.run([&scheduling = m_services.scheduling, day = m_date] {
             return DayReading{scheduling.getAvailability(day), scheduling.listScheduledJobs(day)};
         }),
-        [this, request](DayReading reading) {
+        [this, request, keepShown](DayReading reading) {
             if (request != m_dayRequest)
                 return;
+            const auto appointmentOf = [this](int row) {
+                return m_jobs->job(row).appointment.appointmentId;
+            };
+            std::optional<ListPlace> place;
+            if (keepShown)
+                place.emplace(m_jobList, appointmentOf);
             m_availability = reading.availability;
             m_jobs->setJobs(std::move(reading.jobs));
             m_dayLoading = false;
             showState();
+            if (place)
+                place->restore(m_jobList, appointmentOf);
             if (std::exchange(m_refocusDay, false)) {
                 QWidget* day =
                     m_jobs->rowCount() > 0 ? static_cast<QWidget*>(m_jobList) : m_morning;
@@ -269,12 +290,15 @@ void CalendarScreen::load() {
         });
 }
 
-void CalendarScreen::loadMonth() {
+void CalendarScreen::loadMonth(bool keepShown) {
+    keepShown = keepShown && !m_monthLoading && !m_monthFailed;
     const int request = ++m_monthRequest;
-    m_monthLoading = true;
-    m_monthFailed = false;
-    m_monthUse.clear();
-    showMonth();
+    if (!keepShown) {
+        m_monthLoading = true;
+        m_monthFailed = false;
+        m_monthUse.clear();
+        showMonth();
+    }
     deliver(
         this,
         m_services.executor.run([&scheduling = m_services.scheduling, month = m_visibleMonth] {
@@ -283,6 +307,7 @@ void CalendarScreen::loadMonth() {
         [this, request](const std::vector<CalendarAvailability>& days) {
             if (request != m_monthRequest)
                 return;
+            m_monthUse.clear();
             for (const CalendarAvailability& day : days)
                 m_monthUse[day.date.day()] = day.morningUsed + day.afternoonUsed;
             finishMonthRead(false);

@@ -50,8 +50,10 @@ private:
     bool busy() const { return m_dayLoading || m_opening; }
     // From the clock each time: the section may stay open past midnight.
     QDate today() const;
-    void load();
-    void loadMonth();
+    // keepShown reads again what is shown (another desk changed it) without
+    // clearing it first, keeping the current row and the scroll.
+    void load(bool keepShown = false);
+    void loadMonth(bool keepShown = false);
     void finishMonthRead(bool failed);
     void refresh();
     void selectDate(QDate day);

@@ -32,6 +32,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvane {
 
 using namespace Qt::StringLiterals;
@@ -176,34 +178,56 @@ JobListScreen::JobListScreen(WorkspaceServices services, PageStack& pages, std::
     connect(m_list, &ActivatingListView::rowActivated, this,
             [this](const QModelIndex& index) { openJobEdit(m_model->result(index.row())); });
 
+    // Another desk's change to the jobs shows without a search of the user's.
+    new ChangeFollower(
+        this, m_services.changeNotices, {ChangeArea::jobs}, [] { return true; },
+        [this] { reloadShown(); });
+
     startSearch();
 }
 
 void JobListScreen::startSearch() {
-    const int number = ++m_requestCounter;
-    m_newestRequest->store(number);
     m_searched = SearchRequest{m_filter->text(), m_scope, m_statusFilter};
     m_loading = true;
     m_failed = false;
     showResultsArea();
+    search(m_pageSize, std::nullopt);
+}
 
-    QFuture<PageOutcome> search = m_services.executor.run(
-        [&repository = m_services.customerJobs, newest = m_newestRequest, number,
-         request = m_searched, pageSize = m_pageSize]() -> PageOutcome {
+void JobListScreen::reloadShown() {
+    if (m_loading || m_failed) {
+        m_loading = true;
+        m_failed = false;
+        showResultsArea();
+        search(m_pageSize, std::nullopt);
+        return;
+    }
+    search(std::max(m_pageSize, static_cast<std::size_t>(m_model->rowCount())),
+           ListPlace(m_list, [this](int row) { return m_model->result(row).job.job_id; }));
+}
+
+void JobListScreen::search(std::size_t rows, std::optional<ListPlace> place) {
+    const int number = ++m_requestCounter;
+    m_newestRequest->store(number);
+    QFuture<PageOutcome> search =
+        m_services.executor.run([&repository = m_services.customerJobs, newest = m_newestRequest,
+                                 number, request = m_searched, rows]() -> PageOutcome {
             // A newer search was started while this one waited: only that one runs.
             if (newest->load() != number)
                 return std::nullopt;
             return repository.searchJobsPage(request.query, request.scope, request.statusCode,
-                                             std::nullopt, pageSize);
+                                             std::nullopt, rows);
         });
     deliver(
         this, std::move(search),
-        [this, number](PageOutcome outcome) {
+        [this, number, place = std::move(place)](PageOutcome outcome) {
             if (number != m_requestCounter || !outcome)
                 return;
             m_model->setFirstPage(number, std::move(*outcome));
             m_loading = false;
             showResultsArea();
+            if (place)
+                place->restore(m_list, [this](int row) { return m_model->result(row).job.job_id; });
         },
         [this, number] {
             if (number != m_requestCounter)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/pages/change_notices.h"
 #include "gui/pages/workspace_services.h"
 #include "jobs/job.h"
 #include "jobs/job_search_page.h"
@@ -46,6 +47,10 @@ private:
     };
 
     void startSearch();
+    // The rows shown read again under the search in force, as many as are
+    // shown, keeping the current row and the scroll.
+    void reloadShown();
+    void search(std::size_t rows, std::optional<ListPlace> place);
     void readPage(int search, const JobSearchPosition& after);
     void resetFilters();
     void chooseScope(JobAddressSearchScope scope);

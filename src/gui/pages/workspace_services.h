@@ -9,6 +9,7 @@ namespace tolvane {
 class ActingUserSeat;
 class ApplicationDatabase;
 class BillingRepository;
+class ChangeNotices;
 class Clock;
 class CustomerJobRepository;
 class DatabaseExecutor;
@@ -41,6 +42,8 @@ struct WorkspaceServices {
     FileChooser& files;
     // The user administration client acting for the signed-in account.
     std::function<LocalUserAdministrationClient(const LocalIdentity& signedIn)> userAdministration;
+    // The other desks' changes, in office mode; none on a desk's own file.
+    ChangeNotices* changeNotices = nullptr;
     // Where the desk's data lives and the way to change it; none where the
     // opener offers no office.
     OfficeServerLink* officeServer = nullptr;

@@ -4,6 +4,7 @@
 #include "documents/document_texts.h"
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
+#include "gui/pages/change_notices.h"
 #include "gui/pages/page_stack.h"
 #include "gui/printing/accounting_report_preview_screen.h"
 #include "gui/reports/amount_list_view.h"
@@ -220,6 +221,10 @@ AccountingReportsScreen::AccountingReportsScreen(WorkspaceServices services, Pag
     connect(m_refresh, &QPushButton::clicked, this, &AccountingReportsScreen::load);
     connect(m_retry, &QPushButton::clicked, this, &AccountingReportsScreen::load);
     connect(m_print, &QPushButton::clicked, this, &AccountingReportsScreen::printReport);
+    // Another desk's billing, or a job or customer renamed, shows in the report.
+    new ChangeFollower(
+        this, m_services.changeNotices, {ChangeArea::billing, ChangeArea::jobs},
+        [this] { return !m_loading; }, [this] { load(); });
     load();
 }
 
@@ -238,9 +243,18 @@ void AccountingReportsScreen::load() {
                                              : repository.loadAccountingReportAsOf(day));
         }),
         [this](LoadedReport loaded) {
+            // Read again (after another desk's change, say): the job row the
+            // user was on and the list's scroll stay.
+            const auto jobOf = [this](int row) {
+                return m_report->jobs.at(static_cast<std::size_t>(row)).jobNumber;
+            };
+            const std::optional<ListPlace> place =
+                m_report ? std::optional<ListPlace>(std::in_place, m_jobs, jobOf) : std::nullopt;
             m_loading = false;
             showReport(std::move(loaded.report), loaded.totals);
             showState();
+            if (place)
+                place->restore(m_jobs, jobOf);
         },
         [this] {
             // The repository's own text is not shown; the last good report stays.

@@ -2,6 +2,7 @@
 
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
+#include "gui/pages/change_notices.h"
 #include "gui/scheduling/appointment_period_dialog.h"
 #include "gui/scheduling/date_picker_dialog.h"
 #include "gui/scheduling/event_dialog.h"
@@ -286,6 +287,11 @@ JobHistoryScreen::JobHistoryScreen(WorkspaceServices services, PageStack& /*page
             [this] { addEvent(std::nullopt, text(departedStatus)); });
     connect(m_list, &ActivatingListView::rowActivated, this, &JobHistoryScreen::openEntryMenu);
 
+    // Another desk's entries and appointment changes for the job show here.
+    new ChangeFollower(
+        this, m_services.changeNotices, {ChangeArea::history, ChangeArea::appointments},
+        [this] { return !busy(); }, [this] { load(); });
+
     showState();
     load();
 }
@@ -318,6 +324,10 @@ void JobHistoryScreen::load(std::function<void(bool)> done) {
         [this, number, done](HistoryContent content) {
             // Only the newest read is shown.
             if (number == m_loadCounter) {
+                // Read again after a change here or at another desk: the
+                // entry the user was on and the scroll stay.
+                const auto eventOf = [this](int row) { return m_model->entry(row).eventId; };
+                const ListPlace place(m_list, eventOf);
                 m_active = std::move(content.active);
                 m_model->setEntries(std::move(content.entries));
                 m_loading = false;
@@ -325,6 +335,7 @@ void JobHistoryScreen::load(std::function<void(bool)> done) {
                 m_loadFailed = false;
                 m_message.reset();
                 showState();
+                place.restore(m_list, eventOf);
             }
             if (done)
                 done(true);
