@@ -12,6 +12,7 @@
 #include "gui/billing/tax_rate_dialog.h"
 #include "gui/database_executor.h"
 #include "gui/deliver.h"
+#include "gui/pages/change_notices.h"
 #include "gui/printing/invoice_preview_screen.h"
 #include "gui/printing/print_invoice.h"
 #include "gui/widgets/activating_list_view.h"
@@ -257,6 +258,11 @@ BillingScreen::BillingScreen(WorkspaceServices services, PageStack& pages, QStri
             [this] { generateInvoice(BillingAccount::agency); });
     connect(m_entryList, &ActivatingListView::rowActivated, this,
             [this](const QModelIndex& index) { entryActivated(index.row()); });
+
+    // Another desk's entries, invoices and payments for the job show here.
+    new ChangeFollower(
+        this, m_services.changeNotices, {ChangeArea::billing},
+        [this] { return !m_working && m_busyInvoices.isEmpty(); }, [this] { load(); });
 
     showLedger();
     showState();
