@@ -11,6 +11,7 @@
 #include "identity/legacy_identity_importer.h"
 #include "identity/secure_local_identity_repository.h"
 #include "platform/text_constant.h"
+#include "storage/office_change_listener.h"
 #include "storage/office_database.h"
 #include "storage/postgres_schema.h"
 
@@ -27,16 +28,20 @@ inline constexpr auto officeBackupSentence =
 
 // The stores and accounts of the office's server, as a desk uses them.
 struct CompositionRoot::OfficeServices {
-    OfficeServices(PostgresSettings settings, Clock& clock)
-        : database(std::move(settings))
+    OfficeServices(const PostgresSettings& settings, Clock& clock, ServerReachability reachability,
+                   ChangeNotices& notices)
+        : database(settings, std::move(reachability))
         , identity(database)
         , repository(database, clock)
-        , signIn(identity, LocalPasswordHasher(), clock) {}
+        , signIn(identity, LocalPasswordHasher(), clock)
+        , listener(settings, [&notices](ChangeArea area) { notices.post(area); }) {}
 
     OfficeDatabase database;
     SqlCipherLocalIdentityRepository identity;
     SqlCipherCustomerJobRepository repository;
     LocalSignInService signIn;
+    // The other desks' changes, heard on a connection of its own.
+    OfficeChangeListener listener;
 };
 
 namespace {
@@ -267,6 +272,7 @@ WorkspaceServices CompositionRoot::officeWorkspaceServices() {
             [repository = &office.identity](const LocalIdentity& signedIn) {
                 return LocalUserAdministrationClient(*repository, LocalPasswordHasher(), signedIn);
             },
+        .changeNotices = &m_changeNotices,
         .officeServer = this,
     };
 }
@@ -354,11 +360,31 @@ void CompositionRoot::replaceOfficeServices(const std::optional<OfficeServerSett
         // after it, on the executor that owns their connection.
         m_executor.run([retired = std::move(m_office)] {});
     }
+    m_serverWatch.setReachable(true);
     if (settings) {
         const std::optional<QString> password = keptPassword();
         m_office = std::make_shared<OfficeServices>(
-            postgresSettingsFor(*settings, password.value_or(QString())), m_clock);
+            postgresSettingsFor(*settings, password.value_or(QString())), m_clock,
+            [watch = &m_serverWatch](bool reachable) {
+                QMetaObject::invokeMethod(
+                    watch, [watch, reachable] { watch->setReachable(reachable); },
+                    Qt::QueuedConnection);
+            },
+            m_changeNotices);
     }
+}
+
+// Any statement tells the watch whether the server answered; its failure
+// says nothing more.
+QFuture<void> CompositionRoot::retryServer() {
+    return m_executor.run([office = m_office] {
+        if (!office)
+            return;
+        try {
+            office->database.connection().execute("SELECT 1;");
+        } catch (const TolvaneError&) {
+        }
+    });
 }
 
 // A restore is offered only while this copy holds the data folder. The files

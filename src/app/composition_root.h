@@ -3,6 +3,7 @@
 #include "gui/backup/executor_database_recovery.h"
 #include "gui/database_executor.h"
 #include "gui/files/file_chooser.h"
+#include "gui/pages/change_notices.h"
 #include "gui/pages/office_server_link.h"
 #include "gui/pages/workspace_services.h"
 #include "gui/printing/qt_print_service.h"
@@ -71,6 +72,8 @@ public:
                                              BusinessMoveProgress progress) override;
     void useOffice(const OfficeServerSettings& settings, const QString& password) override;
     void useThisComputer() override;
+    OfficeServerWatch& serverWatch() override { return m_serverWatch; }
+    QFuture<void> retryServer() override;
 
 signals:
     // The root window is shown.
@@ -125,8 +128,13 @@ private:
     // The check cannot be stopped part way (the engine reads the whole file in
     // one call): closing the program meanwhile lets it end, then joins it.
     std::jthread m_pageCheckThread;
+    // Where the office's listener posts what the other desks changed; it
+    // outlives the office's services, which hold the listener.
+    ChangeNotices m_changeNotices;
     // The office's services while the desk works on its data.
     std::shared_ptr<OfficeServices> m_office;
+    // Told from the executor while it runs, so it outlives it.
+    OfficeServerWatch m_serverWatch;
     // Declared after the services it runs against, so it is stopped first.
     DatabaseExecutor m_executor;
     std::unique_ptr<QWidget> m_window;

@@ -42,5 +42,9 @@ inline constexpr auto officeMoveCanceledMessage =
 inline constexpr auto officePlaceFormat = u"%1 on %2";
 inline constexpr auto workingInOfficeText = u"Office: %1";
 inline constexpr auto officeDatabaseText = u"Office server database";
+inline constexpr auto officeServerUnreachableMessage =
+    u"The office server cannot be reached. Nothing can be saved until it is back.";
+inline constexpr auto retryServerText = u"Retry";
+inline constexpr auto retryingServerText = u"Retrying…";
 
 } // namespace tolvane

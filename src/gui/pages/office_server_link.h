@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/pages/office_server_watch.h"
 #include "storage/business_move.h"
 #include "storage/office_connection_check.h"
 #include "storage/office_server_settings.h"
@@ -42,6 +43,11 @@ public:
     // Starts again at sign-in on this computer's own data; the office's
     // settings stay for a later connect.
     virtual void useThisComputer() = 0;
+
+    // Told when the office's server stops or starts answering.
+    virtual OfficeServerWatch& serverWatch() = 0;
+    // Asks the office's server again; the watch hears the answer.
+    virtual QFuture<void> retryServer() = 0;
 };
 
 } // namespace tolvane

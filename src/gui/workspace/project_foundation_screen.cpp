@@ -2,11 +2,12 @@
 
 #include "gui/calendar/calendar_screen.h"
 #include "gui/database_executor.h"
-#include "gui/office/office_place_footer.h"
-#include "gui/office/office_texts.h"
-#include "gui/pages/office_server_link.h"
 #include "gui/identity/identity_screen_texts.h"
 #include "gui/jobs/job_list_screen.h"
+#include "gui/office/office_place_footer.h"
+#include "gui/office/office_server_banner.h"
+#include "gui/office/office_texts.h"
+#include "gui/pages/office_server_link.h"
 #include "gui/pages/page_stack.h"
 #include "gui/reports/accounting_reports_screen.h"
 #include "gui/users/user_administration_screen.h"
@@ -168,6 +169,21 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_titleBar);
+    if (m_services.officeServer && m_services.officeServer->inOffice()) {
+        auto* banner = new OfficeServerBanner(*m_services.officeServer, this);
+        auto* bannerRow = new QHBoxLayout;
+        bannerRow->setContentsMargins(16, 8, 16, 8);
+        bannerRow->addWidget(banner);
+        layout->addLayout(bannerRow);
+        // The row's margins go with the banner.
+        connect(&m_services.officeServer->serverWatch(), &OfficeServerWatch::reachabilityChanged,
+                this, [bannerRow](bool reachable) {
+                    bannerRow->setContentsMargins(reachable ? QMargins() : QMargins(16, 8, 16, 8));
+                });
+        bannerRow->setContentsMargins(m_services.officeServer->serverWatch().reachable()
+                                          ? QMargins()
+                                          : QMargins(16, 8, 16, 8));
+    }
     layout->addLayout(body, 1);
 
     for (int index = 0; index < shortcutSections; ++index) {
