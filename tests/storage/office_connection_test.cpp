@@ -229,6 +229,27 @@ private slots:
                  true);
     }
 
+    // The workspace's banner follows what the desk's statements find.
+    void reachabilityFollowsTheServerGoingAndComingBack() {
+        const test::ThrowawayServer server;
+        openPostgresSchema(*server.connect());
+        std::vector<bool> told;
+        OfficeDatabase office(
+            postgresSettingsFor(officeOf(server.settings()), server.settings().password),
+            [&told](bool reachable) { told.push_back(reachable); });
+        office.connection().execute("SELECT 1;");
+        QCOMPARE(told, std::vector<bool>{});
+
+        QVERIFY(test::controlThrowawayServer(u"stop"_s));
+        for (int attempt = 0; attempt < 2; ++attempt)
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, office.connection().execute("SELECT 1;"));
+        QCOMPARE(told, std::vector<bool>{false});
+
+        QVERIFY(test::controlThrowawayServer(u"start"_s));
+        office.connection().execute("SELECT 1;");
+        QCOMPARE(told, (std::vector<bool>{false, true}));
+    }
+
     void aDatabaseOfOtherTablesIsRefused() {
         const test::ThrowawayServer server;
         server.connect()->execute("CREATE TABLE somebody_elses (id integer);");
