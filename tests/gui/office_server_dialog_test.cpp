@@ -335,7 +335,7 @@ private slots:
             officeClick(open.dialog, pressed);
             QVERIFY(!officeButton(open.dialog, u"connectButton"_s)->isEnabled());
             QTRY_VERIFY(officeButton(open.dialog, u"connectButton"_s)->isEnabled());
-            QCOMPARE(officeMessage(open.dialog), u"Bad state: "_s + sentence);
+            QCOMPARE(officeMessage(open.dialog), sentence);
             QVERIFY(!officeButton(open.dialog, u"setUpButton"_s)->isVisible());
             QVERIFY(!officeButton(open.dialog, u"moveBusinessButton"_s)->isVisible());
         }
@@ -419,7 +419,7 @@ private slots:
         QTRY_VERIFY(officeButton(open.dialog, u"setUpButton"_s)->isVisible());
         officeClick(open.dialog, u"setUpButton"_s);
         QTRY_COMPARE(officeMessage(open.dialog),
-                     u"Bad state: The office database already holds a business, so nothing was "
+                     u"The office database already holds a business, so nothing was "
                      u"moved into it."_s);
         QVERIFY(officeButton(open.dialog, u"setUpButton"_s)->isEnabled());
         QVERIFY(open.dialog->isVisible());
@@ -438,7 +438,7 @@ private slots:
             << u"canceled"_s
             << u"The move was canceled. The office database is as empty as before."_s << true;
         QTest::newRow("refused") << u"refused"_s
-                                 << u"Bad state: The office database already holds a business, "
+                                 << u"The office database already holds a business, "
                                     u"so nothing was moved into it."_s
                                  << true;
     }

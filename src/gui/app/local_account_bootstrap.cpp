@@ -94,7 +94,7 @@ void LocalAccountBootstrap::checkAccounts() {
         [this](const std::exception_ptr& failure) {
             if (m_services.officeServer && m_services.officeServer->inOffice())
                 m_unavailablePage->findChild<QLabel*>(u"messageLabel"_s)
-                    ->setText(failureText(failure));
+                    ->setText(officeFailureSentence(failure));
             showPage(m_unavailablePage);
         });
 }

@@ -1,5 +1,6 @@
 #include "gui/office/office_place_footer.h"
 
+#include "gui/deliver.h"
 #include "gui/office/office_texts.h"
 #include "gui/pages/office_server_link.h"
 #include "gui/widgets/buttons.h"
@@ -45,6 +46,16 @@ OfficePlaceFooter::OfficePlaceFooter(OfficeServerLink& link, FileChooser& files,
     connect(button, &QPushButton::clicked, this, [this, &link, &files, choices] {
         openOfficeServerDialog(link, files, choices, window());
     });
+}
+
+QString officeFailureSentence(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StateError& refusal) {
+        return refusal.sentence();
+    } catch (...) {
+        return failureText(failure);
+    }
 }
 
 void openOfficeServerDialog(OfficeServerLink& link, FileChooser& files, OfficeServerChoices choices,

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <exception>
+
 namespace tolvane {
 
 // The line under the sign-in and setup forms that says whose data the desk
@@ -19,6 +21,10 @@ public:
 // "<database> on <host>" for the office the desk works on, from the kept
 // settings; empty when they cannot be read.
 QString officePlaceText(OfficeServerLink& link);
+
+// What went wrong with the office, as one sentence: its refusals show
+// without the lead of other state errors.
+QString officeFailureSentence(const std::exception_ptr& failure);
 
 // Opens the office server dialog over the parent; it goes when closed.
 void openOfficeServerDialog(OfficeServerLink& link, FileChooser& files, OfficeServerChoices choices,

@@ -2,6 +2,7 @@
 
 #include "gui/deliver.h"
 #include "gui/files/file_chooser.h"
+#include "gui/office/office_place_footer.h"
 #include "gui/office/office_texts.h"
 #include "gui/pages/office_server_link.h"
 #include "gui/widgets/buttons.h"
@@ -130,9 +131,9 @@ void OfficeServerDialog::fillFromKeptSettings() {
             m_thisComputerOnly->setChecked(kept->thisComputerOnly);
             m_password->setText(m_link.keptPassword().value_or(QString()));
         }
-    } catch (const TolvaneError& error) {
+    } catch (const TolvaneError&) {
         // The fields stay empty; what was kept is written anew at connect.
-        showMessage(error.displayText(), true);
+        showMessage(officeFailureSentence(std::current_exception()), true);
     }
 }
 
@@ -190,7 +191,7 @@ void OfficeServerDialog::testConnection() {
         },
         [this](const std::exception_ptr& failure) {
             setBusy(false);
-            showMessage(failureText(failure), true);
+            showMessage(officeFailureSentence(failure), true);
         });
 }
 
@@ -209,7 +210,7 @@ void OfficeServerDialog::setUpOffice() {
         },
         [this](const std::exception_ptr& failure) {
             setBusy(false);
-            showMessage(failureText(failure), true);
+            showMessage(officeFailureSentence(failure), true);
         });
 }
 
@@ -254,7 +255,7 @@ void OfficeServerDialog::moveBusiness() {
             m_moving = false;
             setBusy(false);
             m_progress->hide();
-            showMessage(failureText(failure), true);
+            showMessage(officeFailureSentence(failure), true);
         });
 }
 
@@ -284,13 +285,13 @@ void OfficeServerDialog::connectDesk() {
             try {
                 m_link.useOffice(settings, password);
                 accept();
-            } catch (const TolvaneError& error) {
-                showMessage(error.displayText(), true);
+            } catch (const TolvaneError&) {
+                showMessage(officeFailureSentence(std::current_exception()), true);
             }
         },
         [this](const std::exception_ptr& failure) {
             setBusy(false);
-            showMessage(failureText(failure), true);
+            showMessage(officeFailureSentence(failure), true);
         });
 }
 
@@ -298,8 +299,8 @@ void OfficeServerDialog::useThisComputer() {
     try {
         m_link.useThisComputer();
         accept();
-    } catch (const TolvaneError& error) {
-        showMessage(error.displayText(), true);
+    } catch (const TolvaneError&) {
+        showMessage(officeFailureSentence(std::current_exception()), true);
     }
 }
 
