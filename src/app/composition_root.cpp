@@ -17,7 +17,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -295,14 +294,14 @@ std::optional<QString> CompositionRoot::keptPassword() {
 // with this computer's data, and a server far away takes its time to answer.
 QFuture<OfficeDatabaseState> CompositionRoot::check(const OfficeServerSettings& settings,
                                                     const QString& password) {
-    return QtConcurrent::run([settings, password] {
+    return m_connectionChecks.run([settings, password] {
         return checkOfficeServer(postgresSettingsFor(settings, password));
     });
 }
 
 QFuture<void> CompositionRoot::setUp(const OfficeServerSettings& settings,
                                      const QString& password) {
-    return QtConcurrent::run([settings, password] {
+    return m_connectionChecks.run([settings, password] {
         PostgresConnection connection(postgresSettingsFor(settings, password));
         if (postgresSchemaPresent(connection))
             throw StateError(text(officeNotEmptySentence));

@@ -137,6 +137,8 @@ private:
     OfficeServerWatch m_serverWatch;
     // Declared after the services it runs against, so it is stopped first.
     DatabaseExecutor m_executor;
+    // Checks and set-ups of office servers, beside the executor's work.
+    DatabaseExecutor m_connectionChecks;
     std::unique_ptr<QWidget> m_window;
 };
 

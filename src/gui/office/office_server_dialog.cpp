@@ -74,10 +74,8 @@ OfficeServerDialog::OfficeServerDialog(OfficeServerLink& link, FileChooser& file
     m_test =
         makeButton(text(testConnectionText), u"testConnectionButton"_s, ButtonKind::outlined, this);
     m_setUp = makeButton(text(setUpOfficeText), u"setUpButton"_s, ButtonKind::outlined, this);
-    m_setUp->hide();
     m_move =
         makeButton(text(moveBusinessText), u"moveBusinessButton"_s, ButtonKind::outlined, this);
-    m_move->hide();
     m_cancel = makeButton(text(cancelText), u"cancelButton"_s, ButtonKind::text, this);
     m_useThisComputer =
         makeButton(text(useThisComputerText), u"useThisComputerButton"_s, ButtonKind::text, this);
@@ -89,12 +87,17 @@ OfficeServerDialog::OfficeServerDialog(OfficeServerLink& link, FileChooser& file
     auto* caRow = row(this, {m_caFile, m_chooseCaFile});
     static_cast<QHBoxLayout*>(caRow->layout())->setStretch(0, 1);
     static_cast<QHBoxLayout*>(hostRow->layout())->setStretch(0, 1);
-    auto* actions = row(this, {m_test, m_setUp, m_move});
-    static_cast<QHBoxLayout*>(actions->layout())->addStretch(1);
+    auto* testRow = row(this, {m_test});
+    static_cast<QHBoxLayout*>(testRow->layout())->addStretch(1);
+    // What an empty office database can be given, under the sentence that
+    // says it is empty.
+    m_fillRow = row(this, {m_setUp, m_move});
+    static_cast<QHBoxLayout*>(m_fillRow->layout())->addStretch(1);
     layOutDialog(this, text(officeServerTitle),
                  {explanation, hostRow, m_database, m_user, m_password, caRow, m_thisComputerOnly,
-                  actions, m_progress, m_message},
+                  testRow, m_progress, m_message, m_fillRow},
                  {m_cancel, m_useThisComputer, m_connect});
+    offerFilling(false, false);
     setMinimumWidth(520);
     setFirstField(this, m_host);
 
@@ -170,8 +173,7 @@ void OfficeServerDialog::testConnection() {
     if (!settings)
         return;
     setBusy(true);
-    m_setUp->hide();
-    m_move->hide();
+    offerFilling(false, false);
     showMessage(text(testingConnectionText), false);
     deliver(
         this, m_link.check(*settings, m_password->text()),
@@ -182,8 +184,7 @@ void OfficeServerDialog::testConnection() {
                 return;
             }
             const bool mayFill = m_choices.maySetUp || m_choices.mayMove;
-            m_setUp->setVisible(m_choices.maySetUp);
-            m_move->setVisible(m_choices.mayMove);
+            offerFilling(m_choices.maySetUp, m_choices.mayMove);
             showMessage(mayFill ? text(officeDatabaseEmptySentence)
                                 : text(officeDatabaseEmptySentence) + u' ' +
                                       text(officeEmptyAskAdministratorMessage),
@@ -203,8 +204,7 @@ void OfficeServerDialog::setUpOffice() {
     deliver(
         this, m_link.setUp(*settings, m_password->text()),
         [this] {
-            m_setUp->hide();
-            m_move->hide();
+            offerFilling(false, false);
             setBusy(false);
             showMessage(text(officeSetUpMessage), false);
         },
@@ -239,10 +239,8 @@ void OfficeServerDialog::moveBusiness() {
             m_progressTimer->stop();
             m_moving = false;
             m_progress->hide();
-            if (!result.canceled) {
-                m_setUp->hide();
-                m_move->hide();
-            }
+            if (!result.canceled)
+                offerFilling(false, false);
             setBusy(false);
             if (result.canceled) {
                 showMessage(text(officeMoveCanceledMessage), false);
@@ -257,6 +255,12 @@ void OfficeServerDialog::moveBusiness() {
             m_progress->hide();
             showMessage(officeFailureSentence(failure), true);
         });
+}
+
+void OfficeServerDialog::offerFilling(bool setUp, bool move) {
+    m_setUp->setVisible(setUp);
+    m_move->setVisible(move);
+    m_fillRow->setVisible(setUp || move);
 }
 
 void OfficeServerDialog::showMoveProgress() {

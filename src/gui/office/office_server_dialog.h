@@ -65,6 +65,8 @@ private:
     void setBusy(bool busy);
     void showMessage(const QString& message, bool isError);
     void showMoveProgress();
+    // Shows what an empty office database can be given here.
+    void offerFilling(bool setUp, bool move);
 
     OfficeServerLink& m_link;
     FileChooser& m_files;
@@ -82,6 +84,7 @@ private:
     QPushButton* m_test;
     QPushButton* m_setUp;
     QPushButton* m_move;
+    QWidget* m_fillRow;
     QPushButton* m_cancel;
     QPushButton* m_useThisComputer;
     QPushButton* m_connect;
