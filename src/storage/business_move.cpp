@@ -20,41 +20,14 @@ namespace {
 
 constexpr std::size_t rowsPerStatement = 1000;
 
-// An issued invoice takes no new lines, so it arrives as a draft, gets its
-// lines and is then issued with its own values, the way a desk issues one.
-// The triggers stay whole, and issuing makes its open balance as usual.
-constexpr std::string_view invoiceTable = "invoice";
-constexpr std::string_view issuedInvoiceColumns[] = {
-    "state",      "invoice_number",    "invoice_tax_entry_id",
-    "issue_date", "issued_by_user_id", "issued_at"};
-
-struct Column {
-    std::string name;
-    bool integer = false;
-};
+using business_copy::Column;
+using business_copy::countRows;
+using business_copy::invoiceTable;
+using business_copy::issuedInvoiceColumns;
+using business_copy::joinedNames;
+using business_copy::quotedName;
 
 struct Canceled {};
-
-std::string quotedName(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
-}
-
-std::string joinedNames(const std::vector<Column>& columns, std::string_view prefix = {}) {
-    std::string names;
-    for (const Column& column : columns) {
-        if (!names.empty())
-            names += ", ";
-        names += std::string(prefix) + quotedName(column.name);
-    }
-    return names;
-}
-
-std::int64_t countRows(DatabaseConnection& connection, std::string_view table) {
-    return connection
-        .queryOne("SELECT count(*) AS n FROM " + quotedName(table) + ";", {},
-                  [](const SqlRow& row) { return row.integer("n"); })
-        .value_or(0);
-}
 
 // One column's values of a batch as a PostgreSQL array literal.
 class ArrayLiteral {
@@ -109,15 +82,14 @@ public:
 
     BusinessMoveResult run() {
         refuseUnknownTables();
-        for (const std::string_view table : businessTables)
-            if (table != tableFilledBySchema && countRows(m_office, table) > 0)
-                refuse(officeNotEmptySentence);
+        if (business_copy::holdsBusiness(m_office))
+            refuse(officeNotEmptySentence);
         for (const std::string_view table : businessTables)
             m_total += countRows(m_file, table);
         report();
         for (const std::string_view table : businessTables) {
             copyTable(table);
-            if (table == "invoice_line")
+            if (table == business_copy::invoiceLineTable)
                 issueInvoices();
         }
         return compared();
@@ -145,24 +117,12 @@ private:
     // written in, the file's rowid) is left to it: the rows arrive in the
     // file's rowid order.
     std::vector<Column> columnsOf(std::string_view table) {
-        const QString name = QString::fromUtf8(table);
-        const auto columns = m_office.queryAll(
-            "SELECT column_name::text AS name, data_type::text AS type FROM "
-            "information_schema.columns WHERE table_schema = current_schema() AND table_name = ? "
-            "AND is_identity = 'NO' AND is_generated = 'NEVER' ORDER BY ordinal_position;",
-            {name}, [](const SqlRow& row) {
-                return Column{row.text("name").toStdString(), row.text("type") == u"bigint"_s};
-            });
-        const auto fileColumns =
-            m_file.queryAll("SELECT name FROM pragma_table_info(?);", {name},
-                            [](const SqlRow& row) { return row.text("name").toStdString(); });
-        if (columns.size() != fileColumns.size() ||
-            !std::ranges::all_of(columns, [&](const Column& column) {
-                return std::ranges::find(fileColumns, column.name) != fileColumns.end();
-            }))
+        std::optional<std::vector<Column>> columns =
+            business_copy::sharedColumns(m_file, m_office, table);
+        if (!columns)
             throw StateError(u"The file's table %1 does not have the office database's columns, "
-                             u"so nothing was moved."_s.arg(name));
-        return columns;
+                             u"so nothing was moved."_s.arg(QString::fromUtf8(table)));
+        return std::move(*columns);
     }
 
     void copyTable(std::string_view table) {
@@ -176,8 +136,7 @@ private:
         std::vector<bool> heldBack(columns.size(), false);
         if (table == invoiceTable)
             for (std::size_t i = 0; i < columns.size(); ++i)
-                heldBack[i] = std::ranges::find(issuedInvoiceColumns, columns[i].name) !=
-                              std::end(issuedInvoiceColumns);
+                heldBack[i] = business_copy::heldBackUntilIssued(columns[i].name);
         copyRows(table, columns,
                  "SELECT " + joinedNames(columns) + " FROM " + quotedName(table) +
                      " ORDER BY rowid;",
@@ -282,11 +241,7 @@ private:
     BusinessMoveResult compared() {
         BusinessMoveResult result;
         result.rowsCopied = m_copied;
-        std::vector<std::string_view> tables(businessTables.begin(), businessTables.end());
-        tables.insert(tables.end(), derivedTables.begin(), derivedTables.end());
-        for (const std::string_view table : tables) {
-            const MovedTableRows rows{QString::fromUtf8(table), countRows(m_file, table),
-                                      countRows(m_office, table)};
+        for (const MovedTableRows& rows : business_copy::rowsOnEachSide(m_file, m_office)) {
             if (rows.fileRows != rows.officeRows)
                 throw StateError(u"The office database would hold %1 rows of %2 where the file "
                                  u"holds %3, so nothing was moved."_s.arg(rows.officeRows)
@@ -339,5 +294,71 @@ BusinessMoveResult moveBusinessToOffice(DatabaseConnection& file, DatabaseConnec
         }
     });
 }
+
+namespace business_copy {
+
+bool heldBackUntilIssued(std::string_view column) {
+    return std::ranges::find(issuedInvoiceColumns, column) != issuedInvoiceColumns.end();
+}
+
+std::string quotedName(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
+
+std::string joinedNames(const std::vector<Column>& columns, std::string_view prefix) {
+    std::string names;
+    for (const Column& column : columns) {
+        if (!names.empty())
+            names += ", ";
+        names += std::string(prefix) + quotedName(column.name);
+    }
+    return names;
+}
+
+std::int64_t countRows(DatabaseConnection& connection, std::string_view table) {
+    return connection
+        .queryOne("SELECT count(*) AS n FROM " + quotedName(table) + ";", {},
+                  [](const SqlRow& row) { return row.integer("n"); })
+        .value_or(0);
+}
+
+std::optional<std::vector<Column>>
+sharedColumns(DatabaseConnection& file, DatabaseConnection& office, std::string_view table) {
+    const QString name = QString::fromUtf8(table);
+    auto columns = office.queryAll(
+        "SELECT column_name::text AS name, data_type::text AS type FROM "
+        "information_schema.columns WHERE table_schema = current_schema() AND table_name = ? "
+        "AND is_identity = 'NO' AND is_generated = 'NEVER' ORDER BY ordinal_position;",
+        {name}, [](const SqlRow& row) {
+            return Column{row.text("name").toStdString(), row.text("type") == u"bigint"_s};
+        });
+    const auto fileColumns =
+        file.queryAll("SELECT name FROM pragma_table_info(?);", {name},
+                      [](const SqlRow& row) { return row.text("name").toStdString(); });
+    if (columns.size() != fileColumns.size() ||
+        !std::ranges::all_of(columns, [&](const Column& column) {
+            return std::ranges::find(fileColumns, column.name) != fileColumns.end();
+        }))
+        return std::nullopt;
+    return columns;
+}
+
+bool holdsBusiness(DatabaseConnection& office) {
+    return std::ranges::any_of(businessTables, [&](std::string_view table) {
+        return table != tableFilledBySchema && countRows(office, table) > 0;
+    });
+}
+
+std::vector<MovedTableRows> rowsOnEachSide(DatabaseConnection& file, DatabaseConnection& office) {
+    std::vector<std::string_view> tables(businessTables.begin(), businessTables.end());
+    tables.insert(tables.end(), derivedTables.begin(), derivedTables.end());
+    std::vector<MovedTableRows> rows;
+    for (const std::string_view table : tables)
+        rows.push_back(
+            {QString::fromUtf8(table), countRows(file, table), countRows(office, table)});
+    return rows;
+}
+
+} // namespace business_copy
 
 } // namespace tolvane

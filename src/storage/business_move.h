@@ -4,8 +4,12 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolvane {
@@ -53,5 +57,46 @@ struct BusinessMoveResult {
 // undoes the move and throws a state error saying where.
 BusinessMoveResult moveBusinessToOffice(DatabaseConnection& file, DatabaseConnection& office,
                                         const BusinessMoveProgress& progress = {});
+
+// What a copy of a business between a file and an office database needs,
+// whichever way it goes.
+namespace business_copy {
+
+// A column a copy carries: integers, or else text.
+struct Column {
+    std::string name;
+    bool integer = false;
+};
+
+// An issued invoice takes no new lines, so a copy inserts it as a draft,
+// gives it its lines and then issues it with these columns' own values, the
+// way a desk issues one. The triggers stay whole, and issuing makes its open
+// balance as usual.
+inline constexpr std::string_view invoiceTable = "invoice";
+inline constexpr std::string_view invoiceLineTable = "invoice_line";
+inline constexpr std::array<std::string_view, 6> issuedInvoiceColumns{
+    "state",      "invoice_number",    "invoice_tax_entry_id",
+    "issue_date", "issued_by_user_id", "issued_at"};
+bool heldBackUntilIssued(std::string_view column);
+
+std::string quotedName(std::string_view name);
+// The columns' quoted names, each after prefix, separated by commas.
+std::string joinedNames(const std::vector<Column>& columns, std::string_view prefix = {});
+std::int64_t countRows(DatabaseConnection& connection, std::string_view table);
+
+// The office table's columns that a copy carries (a column the server
+// numbers itself stays with it), or nothing when the file's table does not
+// have exactly these.
+std::optional<std::vector<Column>>
+sharedColumns(DatabaseConnection& file, DatabaseConnection& office, std::string_view table);
+
+// True when the office database holds rows of a business, beyond those its
+// schema fills.
+bool holdsBusiness(DatabaseConnection& office);
+
+// The rows of every business and derived table on each side.
+std::vector<MovedTableRows> rowsOnEachSide(DatabaseConnection& file, DatabaseConnection& office);
+
+} // namespace business_copy
 
 } // namespace tolvane
