@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 #include "app/data_folder_lock.h"
 #include "backup/database_restore.h"
+#include "backup/office_backup.h"
 #include "gui/app/already_running_app.h"
 #include "gui/app/database_startup_failure_app.h"
 #include "gui/app/tolvane_app.h"
@@ -21,9 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tolvane {
-
-inline constexpr auto officeBackupSentence =
-    u"An office's data is backed up on its server; this desk backs up only this computer's data.";
 
 // The stores and accounts of the office's server, as a desk uses them.
 struct CompositionRoot::OfficeServices {
@@ -158,15 +156,36 @@ void CompositionRoot::followPageCheck() {
             this, *m_pageCheck, [] {}, [this] { showStartupFailure(); });
 }
 
+// In an office the backup is of the office's data, read from its server;
+// its working copy is made in this desk's data folder.
 QFuture<void> CompositionRoot::backUp(const QString& targetPath, const QString& passphrase) {
     if (m_office)
-        return failedFuture<void>(std::make_exception_ptr(StateError(text(officeBackupSentence))));
+        return m_executor.runWithProgress([office = m_office, databasePath = m_databasePath,
+                                           targetPath, passphrase](const BackupProgress& progress) {
+            backUpOffice(office->database.connection(), targetPath, passphrase,
+                         QFileInfo(databasePath()).absolutePath(), progress);
+        });
     return m_recovery->backUp(targetPath, passphrase);
 }
 
+// In an office only into an empty office database, this computer's file left
+// as it is; after success the desk starts again at sign-in on the office. A
+// refused or failed restore there leaves the session as it was, and the
+// screen that asked shows why.
 QFuture<void> CompositionRoot::restore(const QString& backupPath, const QString& passphrase) {
-    if (m_office)
-        return failedFuture<void>(std::make_exception_ptr(StateError(text(officeBackupSentence))));
+    if (m_office) {
+        QFuture<void> restoring = m_executor.runWithProgress(
+            [office = m_office, databasePath = m_databasePath, clock = &m_clock, backupPath,
+             passphrase](const BackupProgress& progress) {
+                restoreIntoOffice(backupPath, passphrase, office->database.connection(),
+                                  QFileInfo(databasePath()).absolutePath(), clock->now(), progress);
+            });
+        deliver(this, restoring, [this] {
+            buildServicesAndShowApplication();
+            BriefNotice::post(m_window.get(), text(dataRestoredMessage));
+        });
+        return restoring;
+    }
     QFuture<void> restoring = m_recovery->restore(backupPath, passphrase);
     // Once the data is replaced, the window of the session before goes in
     // every case: the program starts again at sign-in, or at the failure
