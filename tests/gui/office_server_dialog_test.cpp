@@ -368,11 +368,10 @@ private slots:
         officeClick(open.dialog, u"testConnectionButton"_s);
         QTRY_COMPARE(officeMessage(open.dialog), expected);
         QCOMPARE(officeButton(open.dialog, u"setUpButton"_s)->isVisible(), maySetUp);
-        QCOMPARE(officeButton(open.dialog, u"setUpButton"_s)->text(),
-                 u"Set up the office database"_s);
+        QCOMPARE(officeButton(open.dialog, u"setUpButton"_s)->text(), u"Set up"_s);
         QCOMPARE(officeButton(open.dialog, u"moveBusinessButton"_s)->isVisible(), mayMove);
         QCOMPARE(officeButton(open.dialog, u"moveBusinessButton"_s)->text(),
-                 u"Move this computer's business to it"_s);
+                 u"Move this computer's business here"_s);
 
         // Connect looks again and, finding it still empty, connects nothing.
         officeClick(open.dialog, u"connectButton"_s);

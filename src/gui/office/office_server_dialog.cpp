@@ -82,6 +82,8 @@ OfficeServerDialog::OfficeServerDialog(OfficeServerLink& link, FileChooser& file
     m_useThisComputer->setVisible(m_link.inOffice());
     m_connect = makeButton(text(connectText), u"connectButton"_s, ButtonKind::filled, this);
 
+    // Two fields a row where they are short, so the dialog fits a small screen.
+    auto* databaseRow = row(this, {m_database, m_user});
     auto* hostRow = row(this, {m_host, m_port});
     hostRow->layout()->setAlignment(m_port, Qt::AlignTop);
     auto* caRow = row(this, {m_caFile, m_chooseCaFile});
@@ -94,8 +96,8 @@ OfficeServerDialog::OfficeServerDialog(OfficeServerLink& link, FileChooser& file
     m_fillRow = row(this, {m_setUp, m_move});
     static_cast<QHBoxLayout*>(m_fillRow->layout())->addStretch(1);
     layOutDialog(this, text(officeServerTitle),
-                 {explanation, hostRow, m_database, m_user, m_password, caRow, m_thisComputerOnly,
-                  testRow, m_progress, m_message, m_fillRow},
+                 {explanation, hostRow, databaseRow, m_password, caRow, m_thisComputerOnly, testRow,
+                  m_progress, m_message, m_fillRow},
                  {m_cancel, m_useThisComputer, m_connect});
     offerFilling(false, false);
     setMinimumWidth(520);

@@ -22,8 +22,8 @@ inline constexpr auto thisComputerOnlyText =
     u"This computer only: a server on this computer, without TLS";
 inline constexpr auto testConnectionText = u"Test connection";
 inline constexpr auto testingConnectionText = u"Testing…";
-inline constexpr auto setUpOfficeText = u"Set up the office database";
-inline constexpr auto moveBusinessText = u"Move this computer's business to it";
+inline constexpr auto setUpOfficeText = u"Set up";
+inline constexpr auto moveBusinessText = u"Move this computer's business here";
 inline constexpr auto connectText = u"Connect";
 inline constexpr auto useThisComputerText = u"Use this computer's data";
 inline constexpr auto officeReadyMessage =
