@@ -241,6 +241,7 @@ void OfficeServerDialog::moveBusiness() {
             m_progressTimer->stop();
             m_moving = false;
             m_progress->hide();
+            adjustSize();
             if (!result.canceled)
                 offerFilling(false, false);
             setBusy(false);
@@ -255,6 +256,7 @@ void OfficeServerDialog::moveBusiness() {
             m_moving = false;
             setBusy(false);
             m_progress->hide();
+            adjustSize();
             showMessage(officeFailureSentence(failure), true);
         });
 }
@@ -263,6 +265,8 @@ void OfficeServerDialog::offerFilling(bool setUp, bool move) {
     m_setUp->setVisible(setUp);
     m_move->setVisible(move);
     m_fillRow->setVisible(setUp || move);
+    // Rows that come and go leave no gap behind.
+    adjustSize();
 }
 
 void OfficeServerDialog::showMoveProgress() {
