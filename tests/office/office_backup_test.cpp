@@ -22,60 +22,6 @@ namespace {
 
 const QString passphrase = u"office backup phrase"_s;
 
-// A business with rows in every table, written on the office as its desks
-// write them, with the texts a copy most easily spoils.
-void writeBusiness(DatabaseConnectionSource& office, FixedClock& clock) {
-    SqlCipherCustomerJobRepository desk(office, clock);
-    desk.setActingUser(QString::fromUtf16(actingUserId));
-    const Customer zoe = customerRecord(u"c-zoe"_s, u"Zoë"_s, u"O'Brien \"Jr\""_s);
-    const Address shop = addressRecord(u"a-shop"_s, u"4 Back\\Slash Way\nUnit {2}"_s, u"Århus"_s);
-    Job agencyJob = jobRecord(u"j-agency"_s, zoe, u"1000025"_s, shop);
-    agencyJob.contract_source = u"Acme Warranty"_s;
-    agencyJob.contract_limit_cents = 40000;
-    const QDate day(2025, 3, 10);
-    const Instant now = clock.now();
-    desk.createScheduledJobBundle(Appointment{u"ap-1"_s, agencyJob.job_id, day,
-                                              AppointmentPeriod::afternoon, false, true,
-                                              AppointmentState::scheduled, now, now},
-                                  newCustomerBundle(zoe, shop, agencyJob));
-    const Job homeJob = jobRecord(u"j-home"_s, ada, u"1000017"_s, home);
-    desk.createJobBundle(newCustomerBundle(ada, home, homeJob));
-
-    desk.saveJobEvent(JobEvent{u"e-1"_s, homeJob.job_id, u"Diagnosed"_s, u"Worn belt"_s,
-                               std::nullopt, std::nullopt, now, now, now});
-    desk.saveJobEvent(JobEvent{u"e-2"_s, homeJob.job_id, u"Waiting"_s, u"Part ordered"_s,
-                               std::nullopt, std::nullopt, now, now, now});
-    desk.deleteJobEvent(u"e-2"_s);
-
-    desk.saveBillingEntry(BillingEntry{.entryId = u"b-belt"_s,
-                                       .jobId = homeJob.job_id,
-                                       .entryDate = day,
-                                       .account = BillingAccount::customer,
-                                       .category = u"Parts"_s,
-                                       .description = u"Belt, 3\" wide"_s,
-                                       .amountCents = 8000,
-                                       .costCents = 2500,
-                                       .reference = {},
-                                       .taxable = true,
-                                       .createdAt = now,
-                                       .updatedAt = now});
-    desk.saveBillingEntry(agencyCharge(u"b-visit"_s, agencyJob.job_id, day, 9000));
-    desk.issueInvoice(desk.createInvoice(BillingAccount::customer, homeJob.job_id, 825).invoiceId);
-    desk.issueInvoice(desk.createInvoice(BillingAccount::agency, agencyJob.job_id, 0).invoiceId);
-    desk.saveBillingEntry(agencyCharge(u"b-return"_s, agencyJob.job_id, day, 1200));
-    desk.createInvoice(BillingAccount::agency, agencyJob.job_id, 0); // stays a draft
-    desk.postPayment(BillingAccount::customer, 3000, homeJob.job_id, u"CHK 7"_s);
-    desk.voidPayment(
-        desk.postPayment(BillingAccount::agency, 1000, agencyJob.job_id, u"EFT 1"_s).paymentId);
-    desk.postPayment(BillingAccount::agency, 4000, agencyJob.job_id, u"EFT 2"_s);
-
-    office.connection().execute(
-        "INSERT INTO local_user (user_id, login_name, display_name, role, account_mode, enabled, "
-        "password_salt, password_hash, extension_granted, permissions_json, server_verified_at, "
-        "last_trusted_at) VALUES ('user-ada', 'ada', 'Ada Lovelace', 'system_administrator', "
-        "'standalone', 1, 'salt', 'hash', 0, '[]', NULL, '2025-03-05T14:07:09.120Z');");
-}
-
 // Every business and derived table's rows, table by table, each table's rows
 // sorted, over the file's columns: the same text on either engine for the
 // same business. Search keys are numbered by each engine itself.
@@ -155,7 +101,7 @@ private slots:
     void anOfficeBackupRestoresOnADesksFileWithTheSameRows() {
         BackupFixture fixture;
         OfficeTestDatabase office;
-        writeBusiness(office, fixture.clock);
+        writeSmallBusiness(office, fixture.clock);
         const QStringList officeBefore = office.dump();
 
         std::vector<int> progress;
@@ -185,7 +131,7 @@ private slots:
     void aBackupRestoredIntoAnEmptyOfficeBringsBackItsRows() {
         BackupFixture fixture;
         auto office = std::make_unique<OfficeTestDatabase>();
-        writeBusiness(*office, fixture.clock);
+        writeSmallBusiness(*office, fixture.clock);
         const QStringList before = office->dump();
         backUpOffice(office->connection(), fixture.backupFile(), passphrase, fixture.scratch());
         office.reset();
@@ -204,7 +150,7 @@ private slots:
         SqlCipherCustomerJobRepository desk(empty, fixture.clock);
         desk.setActingUser(QString::fromUtf16(actingUserId));
         const auto found =
-            desk.searchJobs(u"back\\slash"_s, JobAddressSearchScope::service, std::nullopt);
+            desk.searchJobs(u"rd\\annex"_s, JobAddressSearchScope::service, std::nullopt);
         QCOMPARE(found.size(), std::size_t{1});
         QCOMPARE(found.front().job.job_id, u"j-agency"_s);
     }
@@ -245,7 +191,7 @@ private slots:
         }
         OfficeTestDatabase office;
         if (officeHoldsBusiness)
-            writeBusiness(office, fixture.clock);
+            writeSmallBusiness(office, fixture.clock);
         const QStringList before = office.dump();
 
         try {
@@ -271,7 +217,7 @@ private slots:
         QFETCH(QString, target);
         BackupFixture fixture;
         OfficeTestDatabase office;
-        writeBusiness(office, fixture.clock);
+        writeSmallBusiness(office, fixture.clock);
         const QStringList before = office.dump();
 
         QVERIFY_THROWS_EXCEPTION(TolvaneError,

@@ -5,6 +5,7 @@
 #include "storage/postgres_connection.h"
 #include "storage/throwaway_server.h"
 #include "storage/transaction.h"
+#include "support/fixed_clock.h"
 
 #include <QDate>
 #include <QString>
@@ -39,5 +40,10 @@ private:
 // A staff charge to the paying agency of the job, on the day, made now.
 BillingEntry agencyCharge(const QString& entryId, const QString& jobId, QDate day,
                           std::int64_t amountCents);
+
+// A small business with rows in every table, written through a desk's
+// repository as a desk writes them, with the texts a copy most easily spoils,
+// and one account.
+void writeSmallBusiness(DatabaseConnectionSource& database, FixedClock& clock);
 
 } // namespace tolvane::test
