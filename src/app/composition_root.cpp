@@ -343,6 +343,20 @@ QFuture<BusinessMoveResult> CompositionRoot::moveBusiness(const OfficeServerSett
         });
 }
 
+// Beside the executor's work, as a check is: only the office and a scratch
+// folder in the data folder are written.
+QFuture<void> CompositionRoot::restoreBackup(const OfficeServerSettings& settings,
+                                             const QString& password, const QString& backupPath,
+                                             const QString& passphrase) {
+    return m_connectionChecks.run([settings, password, backupPath, passphrase,
+                                   scratchFolder = QFileInfo(m_databasePath()).absolutePath(),
+                                   now = m_clock.now()] {
+        PostgresConnection office(postgresSettingsFor(settings, password));
+        openPostgresSchema(office);
+        restoreIntoOffice(backupPath, passphrase, office, scratchFolder, now, {});
+    });
+}
+
 void CompositionRoot::useOffice(const OfficeServerSettings& settings, const QString& password) {
     // Refuses incomplete settings before anything is kept.
     postgresSettingsFor(settings, password);

@@ -70,6 +70,8 @@ public:
     QFuture<BusinessMoveResult> moveBusiness(const OfficeServerSettings& settings,
                                              const QString& password,
                                              BusinessMoveProgress progress) override;
+    QFuture<void> restoreBackup(const OfficeServerSettings& settings, const QString& password,
+                                const QString& backupPath, const QString& passphrase) override;
     void useOffice(const OfficeServerSettings& settings, const QString& password) override;
     void useThisComputer() override;
     OfficeServerWatch& serverWatch() override { return m_serverWatch; }

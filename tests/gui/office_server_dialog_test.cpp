@@ -1,4 +1,5 @@
 #include "fake_file_chooser.h"
+#include "gui/backup/passphrase_dialog.h"
 #include "gui/office/office_place_footer.h"
 #include "gui/office/office_server_dialog.h"
 #include "gui/pages/office_server_link.h"
@@ -67,6 +68,9 @@ public:
     // The answer once checkAnswers are used up; none holds the check.
     std::function<QFuture<OfficeDatabaseState>()> everyLaterCheck;
     std::function<QFuture<void>()> setUpAnswer = officeDoneFuture;
+    std::function<QFuture<void>()> restoreAnswer = officeDoneFuture;
+    // The backup file and passphrase the last restore was given.
+    std::pair<QString, QString> restored;
     std::vector<Call> calls;
     BusinessMoveProgress moveProgress;
     std::shared_ptr<QPromise<OfficeDatabaseState>> heldCheck;
@@ -107,6 +111,12 @@ public:
         heldMove = std::make_shared<QPromise<BusinessMoveResult>>();
         heldMove->start();
         return heldMove->future();
+    }
+    QFuture<void> restoreBackup(const OfficeServerSettings& settings, const QString& typed,
+                                const QString& backupPath, const QString& passphrase) override {
+        calls.push_back({u"restoreBackup"_s, settings, typed});
+        restored = {backupPath, passphrase};
+        return restoreAnswer();
     }
     void useOffice(const OfficeServerSettings& settings, const QString& typed) override {
         calls.push_back({u"useOffice"_s, settings, typed});
@@ -422,6 +432,51 @@ private slots:
                      u"moved into it."_s);
         QVERIFY(officeButton(open.dialog, u"setUpButton"_s)->isEnabled());
         QVERIFY(open.dialog->isVisible());
+    }
+
+    // The backup's file, then its passphrase; a refusal leaves the dialog to
+    // try again.
+    void aBackupIsRestoredIntoAnEmptyOffice_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("restored") << QString();
+        QTest::newRow("refused") << u"The backup passphrase is not correct."_s;
+    }
+
+    void aBackupIsRestoredIntoAnEmptyOffice() {
+        QFETCH(QString, refusal);
+        FakeOfficeServerLink link;
+        link.answerChecks({OfficeDatabaseState::empty});
+        if (!refusal.isEmpty())
+            link.restoreAnswer = [refusal] { return officeFailedFuture<void>(refusal); };
+        OpenOfficeDialog open(link, OfficeServerChoices{.maySetUp = true, .mayMove = false});
+        open.files.setAnswer(u"/backups/shop.tvbackup"_s);
+        officeFillIn(open.dialog, officeTlsSettings(), u"secret"_s);
+        officeClick(open.dialog, u"testConnectionButton"_s);
+        QTRY_VERIFY(officeButton(open.dialog, u"restoreBackupButton"_s)->isVisible());
+        QCOMPARE(officeButton(open.dialog, u"restoreBackupButton"_s)->text(),
+                 u"Restore a backup here…"_s);
+
+        officeClick(open.dialog, u"restoreBackupButton"_s);
+        QTRY_VERIFY(open.dialog->findChild<PassphraseDialog*>() != nullptr);
+        QCOMPARE(open.files.asked().back().request.nameFilter,
+                 u"Tolvane Services backups (*.tvbackup)"_s);
+        auto* ask = open.dialog->findChild<PassphraseDialog*>();
+        QTest::keyClicks(officeInput(ask, u"passphraseField"_s), u"twelve chars long"_s);
+        QTest::mouseClick(ask->findChild<QPushButton*>(u"confirmButton"_s), Qt::LeftButton);
+
+        QTRY_VERIFY(link.callNames().contains(u"restoreBackup"_s));
+        QCOMPARE(link.calls.back().settings, officeTlsSettings());
+        QCOMPARE(link.calls.back().password, u"secret"_s);
+        QCOMPARE(link.restored,
+                 std::make_pair(u"/backups/shop.tvbackup"_s, u"twelve chars long"_s));
+        QTRY_COMPARE(officeMessage(open.dialog),
+                     refusal.isEmpty()
+                         ? u"The backup was restored into the office database. Connect to use it; "
+                           u"its accounts sign in with their passwords."_s
+                         : refusal);
+        QCOMPARE(officeButton(open.dialog, u"restoreBackupButton"_s)->isVisible(),
+                 !refusal.isEmpty());
+        QVERIFY(!link.callNames().contains(u"useOffice"_s));
     }
 
     void theMoveShowsProgressAndCanBeCanceled_data() {

@@ -1,5 +1,7 @@
 #include "gui/office/office_server_dialog.h"
 
+#include "gui/backup/backup_texts.h"
+#include "gui/backup/passphrase_dialog.h"
 #include "gui/deliver.h"
 #include "gui/files/file_chooser.h"
 #include "gui/office/office_place_footer.h"
@@ -19,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <initializer_list>
 
@@ -76,6 +79,8 @@ OfficeServerDialog::OfficeServerDialog(OfficeServerLink& link, FileChooser& file
     m_setUp = makeButton(text(setUpOfficeText), u"setUpButton"_s, ButtonKind::outlined, this);
     m_move =
         makeButton(text(moveBusinessText), u"moveBusinessButton"_s, ButtonKind::outlined, this);
+    m_restore =
+        makeButton(text(restoreIntoOfficeText), u"restoreBackupButton"_s, ButtonKind::text, this);
     m_cancel = makeButton(text(cancelText), u"cancelButton"_s, ButtonKind::text, this);
     m_useThisComputer =
         makeButton(text(useThisComputerText), u"useThisComputerButton"_s, ButtonKind::text, this);
@@ -93,8 +98,14 @@ OfficeServerDialog::OfficeServerDialog(OfficeServerLink& link, FileChooser& file
     static_cast<QHBoxLayout*>(testRow->layout())->addStretch(1);
     // What an empty office database can be given, under the sentence that
     // says it is empty.
-    m_fillRow = row(this, {m_setUp, m_move});
-    static_cast<QHBoxLayout*>(m_fillRow->layout())->addStretch(1);
+    m_fillRow = new QWidget(this);
+    auto* fillColumn = new QVBoxLayout(m_fillRow);
+    fillColumn->setContentsMargins(0, 0, 0, 0);
+    fillColumn->setSpacing(8);
+    for (QWidget* line : {row(m_fillRow, {m_setUp, m_restore}), row(m_fillRow, {m_move})}) {
+        static_cast<QHBoxLayout*>(line->layout())->addStretch(1);
+        fillColumn->addWidget(line);
+    }
     layOutDialog(this, text(officeServerTitle),
                  {explanation, hostRow, databaseRow, m_password, caRow, m_thisComputerOnly, testRow,
                   m_progress, m_message, m_fillRow},
@@ -108,6 +119,7 @@ OfficeServerDialog::OfficeServerDialog(OfficeServerLink& link, FileChooser& file
     connect(m_test, &QPushButton::clicked, this, &OfficeServerDialog::testConnection);
     connect(m_setUp, &QPushButton::clicked, this, &OfficeServerDialog::setUpOffice);
     connect(m_move, &QPushButton::clicked, this, &OfficeServerDialog::moveBusiness);
+    connect(m_restore, &QPushButton::clicked, this, &OfficeServerDialog::restoreBackup);
     connect(m_connect, &QPushButton::clicked, this, &OfficeServerDialog::connectDesk);
     connect(m_useThisComputer, &QPushButton::clicked, this, &OfficeServerDialog::useThisComputer);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -261,7 +273,44 @@ void OfficeServerDialog::moveBusiness() {
         });
 }
 
+// The backup's file, then its passphrase, then the restore; the office
+// must still be empty when it runs.
+void OfficeServerDialog::restoreBackup() {
+    const std::optional<OfficeServerSettings> settings = settingsFromFields();
+    if (!settings)
+        return;
+    deliver(
+        this,
+        m_files.chooseFileToOpen(
+            this, FileRequest{.title = text(restoreTitle), .nameFilter = text(backupFileFilter)}),
+        [this, settings = *settings](const std::optional<QString>& path) {
+            if (!path)
+                return;
+            auto* ask = new PassphraseDialog(PassphraseDialog::Purpose::restore, this);
+            ask->setAttribute(Qt::WA_DeleteOnClose);
+            connect(ask, &PassphraseDialog::passphraseChosen, this,
+                    [this, settings, path = *path](const QString& passphrase) {
+                        setBusy(true);
+                        showMessage(text(restoringIntoOfficeText), false);
+                        deliver(
+                            this,
+                            m_link.restoreBackup(settings, m_password->text(), path, passphrase),
+                            [this] {
+                                offerFilling(false, false);
+                                setBusy(false);
+                                showMessage(text(officeRestoredMessage), false);
+                            },
+                            [this](const std::exception_ptr& failure) {
+                                setBusy(false);
+                                showMessage(officeFailureSentence(failure), true);
+                            });
+                    });
+            ask->open();
+        });
+}
+
 void OfficeServerDialog::offerFilling(bool setUp, bool move) {
+    m_restore->setVisible(setUp);
     m_setUp->setVisible(setUp);
     m_move->setVisible(move);
     m_fillRow->setVisible(setUp || move);
@@ -319,9 +368,10 @@ void OfficeServerDialog::useThisComputer() {
 void OfficeServerDialog::setBusy(bool busy) {
     if (busy)
         m_focusBeforeWork = focusWidget();
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             m_host, m_port, m_database, m_user, m_password, m_caFile, m_chooseCaFile,
-             m_thisComputerOnly, m_test, m_setUp, m_move, m_cancel, m_useThisComputer, m_connect})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_host, m_port, m_database, m_user, m_password, m_caFile,
+                                         m_chooseCaFile, m_thisComputerOnly, m_test, m_setUp,
+                                         m_move, m_restore, m_cancel, m_useThisComputer, m_connect})
         control->setEnabled(!busy);
     if (!busy && m_focusBeforeWork && m_focusBeforeWork->isVisible())
         m_focusBeforeWork->setFocus();

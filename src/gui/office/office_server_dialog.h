@@ -25,8 +25,8 @@ class PasswordTextField;
 
 // What the person at the dialog may do with an empty office database.
 struct OfficeServerChoices {
-    // Create its schema: an administrator, or the first start of a desk
-    // without accounts.
+    // Create its schema or restore a backup into it: an administrator, or the
+    // first start of a desk without accounts.
     bool maySetUp = false;
     // Copy this computer's business into it: an administrator working on
     // this computer's data.
@@ -60,6 +60,7 @@ private:
     void testConnection();
     void setUpOffice();
     void moveBusiness();
+    void restoreBackup();
     void connectDesk();
     void useThisComputer();
     void setBusy(bool busy);
@@ -84,6 +85,7 @@ private:
     QPushButton* m_test;
     QPushButton* m_setUp;
     QPushButton* m_move;
+    QPushButton* m_restore;
     QWidget* m_fillRow;
     QPushButton* m_cancel;
     QPushButton* m_useThisComputer;

@@ -24,6 +24,11 @@ inline constexpr auto testConnectionText = u"Test connection";
 inline constexpr auto testingConnectionText = u"Testing…";
 inline constexpr auto setUpOfficeText = u"Set up";
 inline constexpr auto moveBusinessText = u"Move this computer's business here";
+inline constexpr auto restoreIntoOfficeText = u"Restore a backup here…";
+inline constexpr auto restoringIntoOfficeText = u"Restoring the backup…";
+inline constexpr auto officeRestoredMessage =
+    u"The backup was restored into the office database. Connect to use it; its accounts sign in "
+    u"with their passwords.";
 inline constexpr auto connectText = u"Connect";
 inline constexpr auto useThisComputerText = u"Use this computer's data";
 inline constexpr auto officeReadyMessage =

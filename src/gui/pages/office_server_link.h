@@ -37,6 +37,11 @@ public:
     virtual QFuture<BusinessMoveResult> moveBusiness(const OfficeServerSettings& settings,
                                                      const QString& password,
                                                      BusinessMoveProgress progress) = 0;
+    // Restores a backup into an empty office database; this computer's data
+    // stays as it is.
+    virtual QFuture<void> restoreBackup(const OfficeServerSettings& settings,
+                                        const QString& password, const QString& backupPath,
+                                        const QString& passphrase) = 0;
     // Keeps the settings and the password, then starts again at sign-in on
     // the office's data.
     virtual void useOffice(const OfficeServerSettings& settings, const QString& password) = 0;
