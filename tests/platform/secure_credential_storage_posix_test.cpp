@@ -63,8 +63,6 @@ private slots:
     void initTestCase() {
         m_busDaemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
         m_keyringDaemon = QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s);
-        if (m_busDaemon.isEmpty() || m_keyringDaemon.isEmpty())
-            QSKIP("dbus-daemon or gnome-keyring-daemon is not installed");
         QVERIFY(m_folder.isValid());
         m_previousBusAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     }
@@ -80,11 +78,15 @@ private slots:
     void withoutASessionBusValuesGoToProtectedFiles() { checkProtectedFiles(); }
 
     void withoutASecretServiceValuesGoToProtectedFiles() {
+        if (m_busDaemon.isEmpty())
+            QSKIP("dbus-daemon is not installed");
         startBus();
         checkProtectedFiles();
     }
 
     void readsWritesAndRemovesKeysOfTheKeyring() {
+        if (m_busDaemon.isEmpty() || m_keyringDaemon.isEmpty())
+            QSKIP("dbus-daemon or gnome-keyring-daemon is not installed");
         startKeyring();
         const auto storage = systemCredentialStorage();
         const QString key = u"local.identity.anna"_s;

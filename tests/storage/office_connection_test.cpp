@@ -170,7 +170,9 @@ class OfficeConnectionCheckTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
+    // Skipped case by case: a skip in initTestCase would end the classes
+    // that run after this one in the same program.
+    void init() {
         if (const QString reason = test::throwawayServerUnavailableReason(); !reason.isEmpty())
             QSKIP(qPrintable(reason));
     }
