@@ -33,6 +33,39 @@ PostgresSettings serverSettings(const QString& databaseName) {
     return settings;
 }
 
+// Every row of the query, as sorted JSON images.
+QStringList sortedImages(DatabaseConnection& connection, const std::string& sql) {
+    QStringList images;
+    connection.forEachRow(
+        sql, {}, [&](const SqlRow& row) { images << QString::fromStdString(row.toJson().dump()); });
+    images.sort();
+    return images;
+}
+
+// The moved business compared with the file row for row, table by table over
+// the file's columns; the move itself compared only counts and books. Throws
+// at the first table that differs.
+void compareRowForRow(SqliteConnection& file, DatabaseConnection& office) {
+    std::int64_t compared = 0;
+    for (const std::string_view table : businessTables) {
+        QStringList columns;
+        file.forEachRow("SELECT name FROM pragma_table_info(?);", {QString::fromUtf8(table)},
+                        [&](const SqlRow& row) { columns << row.text("name"); });
+        const std::string all =
+            "SELECT " + columns.join(u", "_s).toStdString() + " FROM " + std::string(table) + ";";
+        const QStringList fileRows = sortedImages(file, all);
+        if (sortedImages(office, all) != fileRows)
+            throw std::runtime_error("the moved rows of " + std::string(table) +
+                                     " differ from the file's");
+        compared += fileRows.size();
+    }
+    std::fprintf(stderr, "moveBusinessToOffice: %lld rows equal to the file's, row for row\n",
+                 static_cast<long long>(compared));
+}
+
+// Up to this size the move is also compared row for row (in memory).
+constexpr std::int64_t rowForRowJobs = 10000;
+
 // One session's business on the server, in a database of its own.
 class OfficeCopy final : public DatabaseConnectionSource {
 public:
@@ -60,6 +93,8 @@ public:
         m_connection->execute("ANALYZE;");
         std::fprintf(stderr, "moveBusinessToOffice/jobs:%lld: %.1f s\n",
                      static_cast<long long>(session.jobCount), moved.count());
+        if (session.jobCount <= rowForRowJobs)
+            compareRowForRow(session.opened->database.connection(), *m_connection);
         m_repository = std::make_unique<SqlCipherCustomerJobRepository>(*this, m_clock);
         m_repository->setActingUser(u"benchmark"_s);
     }
