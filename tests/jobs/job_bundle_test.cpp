@@ -56,11 +56,11 @@ JobBundle bundleOfShape(BundleShape shape, const QString& jobNumber) {
 }
 
 // Saves the edited job in one of the ways job edit saves it, naming the
-// status and updated_at read when it was opened.
-void saveOpenedJob(SqlCipherCustomerJobRepository& desk, const QString& write, Job job,
-                   const Job& opened, Instant at) {
-    const std::optional<int> statusAsRead = opened.current_status;
-    const std::optional<Instant> updatedAtAsRead = opened.updated_at;
+// status and updated_at read when it was opened; the job as it was saved
+// (a booking and a status change set its status).
+Job saveOpenedJob(SqlCipherCustomerJobRepository& desk, const QString& write, Job job,
+                  std::optional<int> statusAsRead, std::optional<Instant> updatedAtAsRead,
+                  Instant at) {
     const Customer& customer = ada;
     if (write == u"bundle"_s) {
         desk.createJobBundle(JobBundle{.customer = customer,
@@ -88,6 +88,7 @@ void saveOpenedJob(SqlCipherCustomerJobRepository& desk, const QString& write, J
                              .updatedAt = at};
         desk.updateJobWithStatusEvent(customer, job, event, statusAsRead, updatedAtAsRead);
     }
+    return job;
 }
 
 } // namespace
@@ -247,28 +248,7 @@ private slots:
         job.notes = u"Call first"_s;
         const Instant at = fixture.clock.now();
         const auto save = [&] {
-            if (write == u"bundle"_s) {
-                fixture.repository.createJobBundle(
-                    JobBundle{.customer = ada, .job = job, .statusAsRead = statusAsRead});
-            } else if (write == u"booking"_s) {
-                job.current_status = 2;
-                fixture.repository.createScheduledJobBundle(
-                    newAppointment(job.job_id, QDate(2025, 3, 7), AppointmentPeriod::morning, false,
-                                   at),
-                    JobBundle{.customer = ada, .job = job, .statusAsRead = statusAsRead});
-            } else {
-                job.current_status = 4;
-                const JobEvent event{.eventId = u"e1"_s,
-                                     .jobId = job.job_id,
-                                     .status = u"Completed"_s,
-                                     .comment = u"Status changed from Deferred."_s,
-                                     .eventDate = std::nullopt,
-                                     .orderTimeMs = std::nullopt,
-                                     .occurredAt = at,
-                                     .createdAt = at,
-                                     .updatedAt = at};
-                fixture.repository.updateJobWithStatusEvent(ada, job, event, statusAsRead);
-            }
+            job = saveOpenedJob(fixture.repository, write, job, statusAsRead, std::nullopt, at);
         };
         if (statusAsRead == 1) {
             save();
@@ -325,14 +305,14 @@ private slots:
         edited.updated_at = at;
 
         if (meanwhile == u"nothing"_s) {
-            saveOpenedJob(thisDesk, write, edited, opened, at);
+            saveOpenedJob(thisDesk, write, edited, opened.current_status, opened.updated_at, at);
             QVERIFY(desk.changed());
             QCOMPARE(fixture.repository.findJob(u"j1"_s)->notes, u"Call first"_s);
             QCOMPARE(fixture.repository.findJob(u"j1"_s)->updated_at, at);
             return;
         }
         try {
-            saveOpenedJob(thisDesk, write, edited, opened, at);
+            saveOpenedJob(thisDesk, write, edited, opened.current_status, opened.updated_at, at);
             QFAIL("a save over another desk's write was written");
         } catch (const StateError& error) {
             QCOMPARE(error.sentence(),
