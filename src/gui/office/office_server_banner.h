@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/widgets/status_card.h"
+#include <QWidget>
 
 class QPushButton;
 
@@ -9,9 +9,9 @@ namespace tolvane {
 class OfficeServerLink;
 
 // Shown across the workspace while the office's server cannot be reached,
-// with "Retry"; it goes by itself once the server answers again, and the
-// desk goes on without signing in again.
-class OfficeServerBanner : public StatusCard {
+// with "Retry"; it goes by itself, margins and all, once the server answers
+// again, and the desk goes on without signing in again.
+class OfficeServerBanner : public QWidget {
     Q_OBJECT
 
 public:

@@ -169,21 +169,8 @@ ProjectFoundationScreen::ProjectFoundationScreen(LocalIdentity identity, Workspa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_titleBar);
-    if (m_services.officeServer && m_services.officeServer->inOffice()) {
-        auto* banner = new OfficeServerBanner(*m_services.officeServer, this);
-        auto* bannerRow = new QHBoxLayout;
-        bannerRow->setContentsMargins(16, 8, 16, 8);
-        bannerRow->addWidget(banner);
-        layout->addLayout(bannerRow);
-        // The row's margins go with the banner.
-        connect(&m_services.officeServer->serverWatch(), &OfficeServerWatch::reachabilityChanged,
-                this, [bannerRow](bool reachable) {
-                    bannerRow->setContentsMargins(reachable ? QMargins() : QMargins(16, 8, 16, 8));
-                });
-        bannerRow->setContentsMargins(m_services.officeServer->serverWatch().reachable()
-                                          ? QMargins()
-                                          : QMargins(16, 8, 16, 8));
-    }
+    if (m_services.officeServer && m_services.officeServer->inOffice())
+        layout->addWidget(new OfficeServerBanner(*m_services.officeServer, this));
     layout->addLayout(body, 1);
 
     for (int index = 0; index < shortcutSections; ++index) {
