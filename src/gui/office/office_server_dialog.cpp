@@ -21,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <initializer_list>
 
@@ -98,17 +97,13 @@ OfficeServerDialog::OfficeServerDialog(OfficeServerLink& link, FileChooser& file
     static_cast<QHBoxLayout*>(testRow->layout())->addStretch(1);
     // What an empty office database can be given, under the sentence that
     // says it is empty.
-    m_fillRow = new QWidget(this);
-    auto* fillColumn = new QVBoxLayout(m_fillRow);
-    fillColumn->setContentsMargins(0, 0, 0, 0);
-    fillColumn->setSpacing(8);
-    for (QWidget* line : {row(m_fillRow, {m_setUp, m_restore}), row(m_fillRow, {m_move})}) {
-        static_cast<QHBoxLayout*>(line->layout())->addStretch(1);
-        fillColumn->addWidget(line);
-    }
+    m_fillRow = row(this, {m_setUp, m_restore});
+    static_cast<QHBoxLayout*>(m_fillRow->layout())->addStretch(1);
+    m_moveRow = row(this, {m_move});
+    static_cast<QHBoxLayout*>(m_moveRow->layout())->addStretch(1);
     layOutDialog(this, text(officeServerTitle),
                  {explanation, hostRow, databaseRow, m_password, caRow, m_thisComputerOnly, testRow,
-                  m_progress, m_message, m_fillRow},
+                  m_progress, m_message, m_fillRow, m_moveRow},
                  {m_cancel, m_useThisComputer, m_connect});
     offerFilling(false, false);
     setMinimumWidth(520);
@@ -253,7 +248,7 @@ void OfficeServerDialog::moveBusiness() {
             m_progressTimer->stop();
             m_moving = false;
             m_progress->hide();
-            adjustSize();
+            fitToRows();
             if (!result.canceled)
                 offerFilling(false, false);
             setBusy(false);
@@ -268,7 +263,7 @@ void OfficeServerDialog::moveBusiness() {
             m_moving = false;
             setBusy(false);
             m_progress->hide();
-            adjustSize();
+            fitToRows();
             showMessage(officeFailureSentence(failure), true);
         });
 }
@@ -313,9 +308,15 @@ void OfficeServerDialog::offerFilling(bool setUp, bool move) {
     m_restore->setVisible(setUp);
     m_setUp->setVisible(setUp);
     m_move->setVisible(move);
-    m_fillRow->setVisible(setUp || move);
-    // Rows that come and go leave no gap behind.
-    adjustSize();
+    m_fillRow->setVisible(setUp);
+    m_moveRow->setVisible(move);
+    fitToRows();
+}
+
+// Rows that come and go leave no gap behind and are never cut short: the
+// size is taken once their layouts have settled.
+void OfficeServerDialog::fitToRows() {
+    QTimer::singleShot(0, this, [this] { adjustSize(); });
 }
 
 void OfficeServerDialog::showMoveProgress() {

@@ -68,6 +68,7 @@ private:
     void showMoveProgress();
     // Shows what an empty office database can be given here.
     void offerFilling(bool setUp, bool move);
+    void fitToRows();
 
     OfficeServerLink& m_link;
     FileChooser& m_files;
@@ -87,6 +88,7 @@ private:
     QPushButton* m_move;
     QPushButton* m_restore;
     QWidget* m_fillRow;
+    QWidget* m_moveRow;
     QPushButton* m_cancel;
     QPushButton* m_useThisComputer;
     QPushButton* m_connect;
